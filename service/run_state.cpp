@@ -1,0 +1,144 @@
+#include "service/run_state.h"
+
+#include "store/session_manager.h"
+
+namespace zelk {
+
+WaitTicket RunState::open_call() {
+    std::lock_guard lock(slot_mutex_);
+    if (active_ && !active_->result) {
+        active_->superseded = true;
+        waiting_ = false;
+        slot_signal_.notify_all();
+    }
+    active_ = std::make_shared<FeedbackWait>();
+    active_->ticket = next_ticket_++;
+    return active_;
+}
+
+void RunState::enter_standby(std::string summary, std::string project_dir) {
+    std::lock_guard lock(slot_mutex_);
+    standby_mode_ = true;
+    standby_summary_ = std::move(summary);
+    standby_project_dir_ = std::move(project_dir);
+}
+
+void RunState::leave_standby() {
+    std::lock_guard lock(slot_mutex_);
+    standby_mode_ = false;
+}
+
+bool RunState::standby_mode() const {
+    std::lock_guard lock(slot_mutex_);
+    return standby_mode_;
+}
+
+std::string RunState::standby_summary() const {
+    std::lock_guard lock(slot_mutex_);
+    return standby_summary_;
+}
+
+std::string RunState::standby_project_dir() const {
+    std::lock_guard lock(slot_mutex_);
+    return standby_project_dir_;
+}
+
+std::optional<FeedbackResult> RunState::take_pending() {
+    std::lock_guard lock(slot_mutex_);
+    std::optional<FeedbackResult> taken;
+    taken.swap(pending_);
+    return taken;
+}
+
+bool RunState::has_pending() const {
+    std::lock_guard lock(slot_mutex_);
+    return pending_.has_value();
+}
+
+void RunState::queue_reply(FeedbackResult result) {
+    std::lock_guard lock(slot_mutex_);
+    pending_ = std::move(result);
+}
+
+void RunState::complete_round_locked(const FeedbackResult& result, SessionManager& sessions) {
+    if (standby_mode_) {
+        sessions.create_session(standby_summary_, standby_project_dir_);
+        standby_mode_ = false;
+    }
+    sessions.complete_session(result.feedback, result.images);
+}
+
+WaitOutcome RunState::wait_for_reply(const WaitTicket& ticket,
+                                     std::optional<std::chrono::milliseconds> limit,
+                                     SessionManager& sessions) {
+    std::unique_lock lock(slot_mutex_);
+    if (ticket->superseded) return {WaitOutcome::Kind::Superseded, {}};
+    if (ticket->cancelled) return {WaitOutcome::Kind::Cancelled, {}};
+    if (pending_) {
+        // A reply queued after the caller's own check: serve it now instead of waiting.
+        WaitOutcome outcome{WaitOutcome::Kind::QueuedReply, std::move(*pending_)};
+        pending_.reset();
+        complete_round_locked(outcome.result, sessions);
+        return outcome;
+    }
+
+    waiting_ = true;
+    auto ended = [&] { return ticket->result || ticket->superseded || ticket->cancelled; };
+    if (limit)
+        slot_signal_.wait_for(lock, *limit, ended);
+    else
+        slot_signal_.wait(lock, ended);
+    if (active_ == ticket) waiting_ = false;
+
+    if (ticket->result) return {WaitOutcome::Kind::Reply, *ticket->result};
+    if (ticket->superseded) return {WaitOutcome::Kind::Superseded, {}};
+    if (ticket->cancelled) return {WaitOutcome::Kind::Cancelled, {}};
+    // Time-out: give up in the same step that lowers the flag, so no reply slips in between.
+    if (!standby_mode_) sessions.timeout_session();
+    standby_mode_ = false;
+    return {WaitOutcome::Kind::TimedOut, {}};
+}
+
+Delivery RunState::deliver_reply(FeedbackResult result, SessionManager& sessions) {
+    std::lock_guard lock(slot_mutex_);
+    if (waiting_ && active_ && !active_->result) {
+        complete_round_locked(result, sessions);
+        active_->result = std::move(result);
+        slot_signal_.notify_all();
+        return Delivery::HandedOver;
+    }
+    pending_ = std::move(result);
+    return Delivery::Queued;
+}
+
+bool RunState::stop_wait() {
+    std::lock_guard lock(slot_mutex_);
+    if (!(waiting_ && active_ && !active_->result)) return false;
+    active_->result = FeedbackResult{STOP_FEEDBACK_TEXT, {}, {}, {}};
+    slot_signal_.notify_all();
+    return true;
+}
+
+void RunState::cancel_wait(const WaitTicket& ticket) {
+    std::lock_guard lock(slot_mutex_);
+    if (ticket->result) return;
+    ticket->cancelled = true;
+    slot_signal_.notify_all();
+}
+
+bool RunState::waiting_for_feedback() const {
+    std::lock_guard lock(slot_mutex_);
+    return waiting_;
+}
+
+void RunState::append_report(ReportEntry entry) {
+    summary_history_.with([&](std::vector<ReportEntry>& history) {
+        history.push_back(std::move(entry));
+        if (history.size() > SUMMARY_HISTORY_LIMIT)
+            history.erase(history.begin(), history.end() - SUMMARY_HISTORY_LIMIT);
+    });
+}
+
+std::vector<ReportEntry> RunState::summary_history() const { return summary_history_.get(); }
+
+}  // namespace zelk

@@ -1,0 +1,25 @@
+#pragma once
+// Reading and atomically replacing the JSON files we own.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+// Two-space indent, non-ASCII as itself, invalid UTF-8 replaced, no final newline.
+std::string dump_pretty(const nlohmann::ordered_json& value);
+// One line, ", " and ": " separators, non-ASCII as itself unless ascii_only.
+std::string dump_line(const nlohmann::ordered_json& value, bool ascii_only = false);
+// Compact one-line form ("," and ":") with non-ASCII as itself.
+std::string dump_compact(const nlohmann::ordered_json& value);
+
+// Writes a temporary file beside `path` (mode 0600), flushes it and renames it over
+// `path`. Returns false (leaving the old file untouched) on any failure.
+bool write_file_atomically(const std::filesystem::path& path, std::string_view content);
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+
+}  // namespace zelk

@@ -1,0 +1,13 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace zelk {
+
+// Local time as 2025-03-07T14:05:09.123456; the fraction is left out when it is zero.
+std::string iso_local_timestamp(std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
+
+std::int64_t unix_millis();
+
+}  // namespace zelk

@@ -1,0 +1,60 @@
+#pragma once
+// Conversations between the agent and the user, persisted whole to sessions.json.
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "service/feedback_result.h"
+
+namespace zelk {
+
+using ordered_json = nlohmann::ordered_json;
+
+class SessionManager {
+public:
+    explicit SessionManager(std::filesystem::path storage_dir);
+    SessionManager(const SessionManager&) = delete;
+    SessionManager& operator=(const SessionManager&) = delete;
+
+    // Records are SessionRecord JSON objects with their members in file order.
+    ordered_json create_session(const std::string& summary, const std::string& project_dir);
+    void update_current_session(const std::string& summary);
+    bool should_create_new() const;
+    void force_new_conversation();
+    void complete_session(const std::string& feedback, const std::vector<ImageAttachment>& images);
+    void timeout_session();
+    ordered_json get_all_sessions() const;  // array, newest first
+    std::optional<ordered_json> get_session(const std::string& session_id) const;
+    bool switch_to_session(const std::string& session_id);
+    bool delete_session(const std::string& session_id);
+    void clear_sessions();
+    bool rename_session(const std::string& session_id, const std::string& new_title);
+    std::optional<std::string> current_session_id() const;
+
+    // Title and greeting heuristics (pure; lengths in code points).
+    static bool _is_greeting(std::string_view summary);
+    static std::string _generate_topic(std::string_view summary);
+    static std::string _generate_topic_from_user(std::string_view feedback);
+
+    const std::filesystem::path& file_path() const { return file_; }
+
+private:
+    void load();
+    void save_locked();
+    ordered_json* current_locked();
+
+    std::filesystem::path storage_dir_;
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    ordered_json sessions_ = ordered_json::array();
+    std::optional<std::string> current_id_;  // guarded by mutex_
+    std::atomic<bool> force_new_{true};
+};
+
+}  // namespace zelk

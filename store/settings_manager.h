@@ -1,0 +1,40 @@
+#pragma once
+// The user's settings with defaults and validation, persisted to settings.json.
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+using ordered_json = nlohmann::ordered_json;
+
+// The 33 members with their defaults, in file order.
+const ordered_json& DEFAULT_SETTINGS();
+
+class SettingsManager {
+public:
+    explicit SettingsManager(std::filesystem::path storage_dir);
+    SettingsManager(const SettingsManager&) = delete;
+    SettingsManager& operator=(const SettingsManager&) = delete;
+
+    ordered_json get_all() const;
+    ordered_json get(const std::string& key, ordered_json default_value) const;
+    // Validates member by member and saves. Throws std::invalid_argument when the
+    // new settings are not a JSON object.
+    void update(const ordered_json& new_settings);
+    void reset();
+
+    const std::filesystem::path& file_path() const { return file_; }
+
+private:
+    void save_locked();
+
+    std::filesystem::path storage_dir_;
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    ordered_json record_;
+};
+
+}  // namespace zelk
