@@ -68,6 +68,11 @@ void RunState::complete_round_locked(const FeedbackResult& result, SessionManage
     sessions.complete_session(result.feedback, result.images);
 }
 
+void RunState::complete_queued_round(const FeedbackResult& result, SessionManager& sessions) {
+    std::lock_guard lock(slot_mutex_);
+    complete_round_locked(result, sessions);
+}
+
 WaitOutcome RunState::wait_for_reply(const WaitTicket& ticket,
                                      std::optional<std::chrono::milliseconds> limit,
                                      SessionManager& sessions) {

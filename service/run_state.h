@@ -86,6 +86,10 @@ public:
                                std::optional<std::chrono::milliseconds> limit,
                                SessionManager& sessions);
 
+    // The round of a reply the call took from the pending slot itself: creates the standby
+    // conversation if one is due and completes the round, as a delivery would.
+    void complete_queued_round(const FeedbackResult& result, SessionManager& sessions);
+
     // A user's reply: handed to the waiting call (creating the standby conversation and
     // completing the round in the store) or queued when no call waits or the wait is served.
     Delivery deliver_reply(FeedbackResult result, SessionManager& sessions);

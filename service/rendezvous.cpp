@@ -1,0 +1,228 @@
+#include "service/rendezvous.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "service/browser_launcher.h"
+#include "service/model_name.h"
+#include "service/reply_composer.h"
+#include "service/service_core.h"
+#include "store/local_time.h"
+#include "web/http_server.h"
+#include "web/port_discovery.h"
+#include "web/push_channel.h"
+
+namespace zelk {
+
+using ordered_json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Sends a progress notification at a fixed interval until it goes out of scope.
+class ProgressTicker {
+public:
+    explicit ProgressTicker(mcp::ToolCallContext& ctx) {
+        if (!ctx.has_progress_token()) return;
+        thread_ = std::thread([this, &ctx] {
+            std::unique_lock lock(mutex_);
+            while (!stop_signal_.wait_for(lock, std::chrono::seconds(PROGRESS_INTERVAL_SECONDS), [this] { return stopped_; }))
+                ctx.send_progress("等待用户反馈中");
+        });
+    }
+    ~ProgressTicker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        stop_signal_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stop_signal_;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+std::string string_argument(const ordered_json& arguments, const char* key, const char* fallback) {
+    auto it = arguments.find(key);
+    return it != arguments.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+}
+
+int integer_argument(const ordered_json& arguments, const char* key) {
+    auto it = arguments.find(key);
+    return it != arguments.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+ordered_json current_session_id_json(ServiceCore& core) {
+    auto id = core._session_mgr.current_session_id();
+    return id ? ordered_json(*id) : ordered_json(nullptr);
+}
+
+void broadcast_new_session(ServiceCore& core, const std::string& summary, const std::string& project_dir) {
+    bool standby = core.state.standby_mode();
+    broadcast_ws_message(core, ordered_json{{"type", "new_session"},
+                                            {"summary", summary},
+                                            {"standby", standby},
+                                            {"session_id", standby ? ordered_json(nullptr) : current_session_id_json(core)},
+                                            {"project_directory", project_dir},
+                                            {"model_name", core.state._current_model_name.get()}});
+}
+
+bool has_window_hook(ServiceCore& core) {
+    return core.state._desktop_mode && static_cast<bool>(core.state._show_window_func.get());
+}
+
+// Raises the desktop window for a later presentation. The window's own show operation
+// restores, shows and briefly lifts it, which is what raising needs here.
+void _bring_window_to_front(ServiceCore& core) {
+    try {
+        if (auto hook = core.state._show_window_func.get()) hook(std::nullopt);
+    } catch (...) {
+    }
+}
+
+// Presents the window through the shell's hook; true when this was the first presentation.
+bool present_window(ServiceCore& core) {
+    if (!core.state._page_loaded) {
+        try {
+            if (auto hook = core.state._show_window_func.get()) hook(std::nullopt);
+        } catch (...) {
+        }
+        core.state._page_loaded = true;
+        return true;
+    }
+    _bring_window_to_front(core);
+    return false;
+}
+
+void ensure_web_service(ServiceCore& core) {
+    core.state._http_server.with([&](std::shared_ptr<HttpServer>& server) {
+        if (server) return;
+        int port = get_free_port();
+        core.state._server_port = port;
+        server = run_http_server(core, port);
+    });
+    if (core.state._ws_port == 0) _start_ws_server(core);
+}
+
+std::optional<std::chrono::milliseconds> wait_limit(ServiceCore& core, long long& seconds) {
+    seconds = 0;
+    if (core._settings_mgr.get("session_timeout_enabled", false) == true) {
+        ordered_json minutes = core._settings_mgr.get("session_timeout_minutes", 30);
+        if (minutes.is_number() && minutes.get<double>() > 0) seconds = static_cast<long long>(minutes.get<double>()) * 60;
+    }
+    if (seconds > 0) return std::chrono::seconds(seconds);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string resolve_project_dir(const std::string& project_dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (project_dir.empty() || project_dir == ".") return cwd.string();
+    fs::path resolved = (cwd / fs::path(project_dir)).lexically_normal();
+    std::string text = resolved.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int /*timeout*/,
+                              const std::string& project_dir_argument,
+                              const std::function<void(const WaitTicket&)>& on_ticket) {
+    RunState& state = core.state;
+    SessionManager& sessions = core._session_mgr;
+
+    const std::string project_dir = resolve_project_dir(project_dir_argument);
+    state._current_project_dir.set(project_dir);
+    state.append_report({summary, iso_local_timestamp(), project_dir});
+
+    const std::string model = state._current_model_name.get();
+    const std::string last_model = state._last_session_model.get();
+    if (!model.empty() && !last_model.empty() && model != last_model && !sessions.should_create_new())
+        sessions.force_new_conversation();
+
+    if (sessions.should_create_new()) {
+        state.enter_standby(summary, project_dir);
+    } else {
+        state.leave_standby();
+        sessions.update_current_session(summary);
+    }
+    state._last_session_model.set(model);
+
+    WaitTicket ticket = state.open_call();
+    if (on_ticket) on_ticket(ticket);
+    state._current_summary.set(summary);
+
+    ensure_web_service(core);
+
+    if (auto queued = state.take_pending()) {
+        state.complete_queued_round(*queued, sessions);
+        if (has_window_hook(core)) present_window(core);
+        std::this_thread::sleep_for(100ms);
+        broadcast_new_session(core, summary, project_dir);
+        return {WaitOutcome::Kind::QueuedReply, std::move(*queued)};
+    }
+
+    bool first_presentation = !state._page_loaded;
+    if (has_window_hook(core)) {
+        first_presentation = present_window(core);
+    } else if (core._settings_mgr.get("auto_open_browser", true) == true) {
+        open_in_default_browser("http://127.0.0.1:" + std::to_string(state._server_port.load()));
+    }
+    std::this_thread::sleep_for(first_presentation ? 300ms : 100ms);
+    broadcast_new_session(core, summary, project_dir);
+
+    long long limit_seconds = 0;
+    auto limit = wait_limit(core, limit_seconds);
+    broadcast_ws_message(core, ordered_json{{"type", "timeout_info"},
+                                            {"timeout_seconds", limit_seconds},
+                                            {"session_timeout_enabled", core._settings_mgr.get("session_timeout_enabled", false)}});
+
+    return state.wait_for_reply(ticket, limit, sessions);
+}
+
+ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::ToolCallContext& ctx) {
+    std::string summary = string_argument(arguments, "summary", "我已完成了您请求的任务。");
+    const int timeout = integer_argument(arguments, "timeout");
+    const std::string project_dir = string_argument(arguments, "project_directory", ".");
+    std::string model_name = string_argument(arguments, "model_name", "");
+
+    if (model_name.empty()) {
+        if (auto found = extract_model_name(summary)) {
+            model_name = found->model_name;
+            summary = found->report;
+        }
+    }
+    if (!model_name.empty()) core.state._current_model_name.set(model_name);
+
+    ProgressTicker ticker(ctx);
+    WaitOutcome outcome = wait_for_feedback(core, summary, timeout, project_dir, [&](const WaitTicket& ticket) {
+        ctx.on_cancel([&core, ticket] { core.state.cancel_wait(ticket); });
+    });
+
+    switch (outcome.kind) {
+        case WaitOutcome::Kind::Superseded:
+            return ordered_json::array({{{"type", "text"}, {"text", SUPERSEDED_TEXT}}});
+        case WaitOutcome::Kind::Cancelled:
+            return ordered_json::array();  // the client asked for no answer
+        case WaitOutcome::Kind::TimedOut:
+            outcome.result = FeedbackResult{TIMEOUT_FEEDBACK_TEXT, {}, {}, {}};
+            break;
+        case WaitOutcome::Kind::Reply:
+        case WaitOutcome::Kind::QueuedReply:
+            break;
+    }
+    std::optional<ordered_json> conversation;
+    if (auto id = core._session_mgr.current_session_id()) conversation = core._session_mgr.get_session(*id);
+    return compose_tool_result(outcome.result, conversation);
+}
+
+}  // namespace zelk

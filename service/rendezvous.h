@@ -1,0 +1,33 @@
+#pragma once
+// What a zelk_back call does: record and show the report, block until the user answers
+// in the page (or stops, or the wait times out), and compose the reply for the agent.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "service/feedback_result.h"
+#include "service/mcp_server.h"
+#include "service/run_state.h"
+
+namespace zelk {
+
+class ServiceCore;
+
+// How often a waiting call tells clients with a progress token that it is alive.
+inline constexpr int PROGRESS_INTERVAL_SECONDS = 15;
+
+inline constexpr const char* SUPERSEDED_TEXT = "[已被取代] 新的 zelk_back 调用接管了用户反馈，本次调用不再等待。";
+
+// The zelk_back branch of call_tool: returns the content items.
+nlohmann::ordered_json zelk_back(ServiceCore& core, const nlohmann::ordered_json& arguments, mcp::ToolCallContext& ctx);
+
+// Blocks until the wait for this call ends. `ticket_out` receives the call's claim on the
+// feedback slot as soon as it exists (so a cancellation can reach it).
+WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int timeout,
+                              const std::string& project_dir,
+                              const std::function<void(const WaitTicket&)>& on_ticket = {});
+
+// The project directory as the call uses it: absolute and normalised; "." or empty is the cwd.
+std::string resolve_project_dir(const std::string& project_dir);
+
+}  // namespace zelk

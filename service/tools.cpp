@@ -1,0 +1,110 @@
+#include "service/tools.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "service/rendezvous.h"
+#include "store/json_file.h"
+
+namespace zelk {
+
+using ordered_json = nlohmann::ordered_json;
+
+namespace {
+
+std::string runtime_version() {
+    std::string version = "GCC " __VERSION__;
+#if __cplusplus >= 202002L
+    version += " (C++20)";
+#endif
+    return version;
+}
+
+ordered_json env_or_null(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? ordered_json(value) : ordered_json(nullptr);
+}
+
+bool env_non_empty(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+ordered_json text_item(std::string text) { return ordered_json{{"type", "text"}, {"text", std::move(text)}}; }
+
+}  // namespace
+
+ordered_json list_tools() {
+    ordered_json feedback_properties = ordered_json::object();
+    feedback_properties["project_directory"] = {
+        {"type", "string"}, {"description", "当前工作区的根目录路径"}, {"default", "."}};
+    feedback_properties["summary"] = {{"type", "string"},
+                                      {"description", "向用户展示的完整工作结果。应包含完整内容而非简短摘要。"},
+                                      {"default", "我已完成了您请求的任务。"}};
+    feedback_properties["timeout"] = {{"type", "integer"}, {"description", "等待用户反馈的最大秒数"}, {"default", 0}};
+    feedback_properties["model_name"] = {
+        {"type", "string"},
+        {"description", "你正在使用的AI模型名称，例如 Claude Sonnet 4, GPT-4o 等。每次调用都应传入。"},
+        {"default", ""}};
+
+    return ordered_json::array({
+        {{"name", "zelk_back"},
+         {"description",
+          "[Corvane AI] 向用户展示AI的工作结果，并等待用户通过Corvane AI Web界面提供反馈。当需要通过Corvane "
+          "AI与用户交互时使用此工具。每次回复用户时必须调用此工具，不要直接在聊天中回复。"},
+         {"inputSchema", {{"type", "object"}, {"properties", feedback_properties}}}},
+        {{"name", "zelk_get_system_info"},
+         {"description", std::string("[Corvane AI] 获取当前系统的环境信息，包括平台、架构、") + RUNTIME_NAME +
+                             "版本等。此工具属于 Corvane AI 服务器。"},
+         {"inputSchema", {{"type", "object"}, {"properties", ordered_json::object()}}}},
+    });
+}
+
+ordered_json get_system_info() {
+    struct utsname uts {};
+    std::string system, machine;
+    if (uname(&uts) == 0) {
+        system = uts.sysname;
+        machine = uts.machine;
+    }
+    for (char& c : system) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+
+    ordered_json info = ordered_json::object();
+    info["平台"] = system;
+    info["架构"] = machine;
+    info["版本"] = SYSTEM_VERSION;
+    info["运行时"] = RUNTIME_NAME;
+    info[std::string(RUNTIME_NAME) + "版本"] = runtime_version();
+    info["主机名"] = host;
+    info["WSL 环境"] = env_non_empty("WSL_DISTRO_NAME");
+    info["远程环境"] = env_non_empty("SSH_CLIENT") || env_non_empty("SSH_CONNECTION");
+    info["界面类型"] = "Web UI";
+    ordered_json variables = ordered_json::object();
+    for (const char* name : {"DISPLAY", "SESSIONNAME", "SSH_CLIENT", "SSH_CONNECTION", "WSL_DISTRO_NAME", "VSCODE_INJECTION"})
+        variables[name] = env_or_null(name);
+    info["环境变量"] = variables;
+    return info;
+}
+
+ordered_json call_tool(ServiceCore& core, const std::string& name, const ordered_json& arguments,
+                       mcp::ToolCallContext& ctx) {
+    if (name == "zelk_back") return zelk_back(core, arguments, ctx);
+    if (name == "zelk_get_system_info") return ordered_json::array({text_item(dump_pretty(get_system_info()))});
+    return ordered_json::array({text_item("未知工具: " + name)});
+}
+
+std::unique_ptr<mcp::McpServer> make_mcp_server(ServiceCore& core) {
+    auto app = std::make_unique<mcp::McpServer>(SERVER_NAME, SYSTEM_VERSION);
+    app->set_tools(list_tools());
+    app->on_call_tool([&core](const std::string& name, const ordered_json& arguments, mcp::ToolCallContext& ctx) {
+        return call_tool(core, name, arguments, ctx);
+    });
+    return app;
+}
+
+}  // namespace zelk

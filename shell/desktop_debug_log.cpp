@@ -1,0 +1,46 @@
+#include "shell/desktop_debug_log.h"
+
+#include <ctime>
+#include <fstream>
+
+#include "store/json_file.h"
+
+namespace zelk {
+
+namespace {
+
+std::filesystem::path log_path(const std::filesystem::path& storage_dir) { return storage_dir / "desktop_debug.log"; }
+
+std::string trimmed(const std::string& text) {
+    const char* space = " \t\r\n\f\v";
+    size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+}  // namespace
+
+void write_desktop_start_log(const std::filesystem::path& storage_dir, const std::filesystem::path& port_file) {
+    std::ofstream log(log_path(storage_dir), std::ios::trunc);
+    if (!log) return;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    log << "Desktop app started at " << stamp << "\n";
+    log << "Port file path: " << port_file.string() << "\n";
+    std::error_code ec;
+    bool exists = std::filesystem::exists(port_file, ec);
+    log << "Port file exists: " << (exists ? "True" : "False") << "\n";
+    if (exists) {
+        if (auto content = read_whole_file(port_file)) log << "Port file content: " << trimmed(*content) << "\n";
+    }
+}
+
+void append_probe_result(const std::filesystem::path& storage_dir, int port) {
+    std::ofstream log(log_path(storage_dir), std::ios::app);
+    if (log) log << "get_active_mcp_port() returned: " << port << "\n";
+}
+
+}  // namespace zelk
