@@ -111,14 +111,15 @@ void ensure_web_service(ServiceCore& core) {
     if (core.state._ws_port == 0) _start_ws_server(core);
 }
 
-std::optional<std::chrono::milliseconds> wait_limit(ServiceCore& core, long long& seconds) {
-    seconds = 0;
-    if (core._settings_mgr.get("session_timeout_enabled", false) == true) {
-        ordered_json minutes = core._settings_mgr.get("session_timeout_minutes", 30);
-        if (minutes.is_number() && minutes.get<double>() > 0) seconds = static_cast<long long>(minutes.get<double>()) * 60;
-    }
-    if (seconds > 0) return std::chrono::seconds(seconds);
-    return std::nullopt;
+// The wait's limit from the settings alone; whole seconds for the page's countdown.
+std::optional<std::chrono::milliseconds> wait_limit(ServiceCore& core, long long& whole_seconds) {
+    whole_seconds = 0;
+    if (core._settings_mgr.get("session_timeout_enabled", false) != true) return std::nullopt;
+    ordered_json minutes = core._settings_mgr.get("session_timeout_minutes", 30);
+    if (!minutes.is_number() || !(minutes.get<double>() > 0)) return std::nullopt;
+    double seconds = minutes.get<double>() * 60;
+    whole_seconds = static_cast<long long>(seconds);
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
 }  // namespace

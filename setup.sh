@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Set-up for a fresh Debian 12 machine. Safe to run again: it only does what is missing.
+#   ./setup.sh        install what is missing, build, and start the program
+#   ./setup.sh test   install what is missing, build, and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+mode="${1:-start}"
+build_dir="${ZELK_BUILD_DIR:-build}"
+
+apt_packages=(build-essential cmake pkg-config libboost-dev nlohmann-json3-dev libpcre2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev xdg-utils zenity chromium xvfb xauth wrk fonts-noto-cjk)
+
+install_missing() {
+  local missing=() sudo=""
+  for package in "${apt_packages[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  done
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
+  if ((${#missing[@]})); then
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "[setup] installing: ${missing[*]}" >&2
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+  # The test clients (pinned in tests/package-lock.json).
+  if [ ! -f tests/node_modules/.package-lock.json ] || [ tests/package-lock.json -nt tests/node_modules/.package-lock.json ]; then
+    echo "[setup] installing the test clients" >&2
+    (cd tests && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
+build() {
+  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build_dir" -j2
+}
+
+# Our logo goes into the storage directory when none is there.
+place_logo() {
+  local storage="$HOME/.mcp-ai-zelk"
+  [ -d "$build_dir/data" ] && storage="$build_dir/data"
+  if [ -f page/logo.png ] && [ ! -f "$storage/logo.png" ]; then
+    install -d -m 0700 "$storage"
+    install -m 0600 page/logo.png "$storage/logo.png"
+  fi
+}
+
+install_missing
+build
+case "$mode" in
+  test)
+    ctest --test-dir "$build_dir" --output-on-failure --timeout 900
+    ;;
+  start)
+    place_logo
+    echo "[setup] starting $build_dir/mcp-ai-zelk (Ctrl+C ends it)" >&2
+    exec "$build_dir/mcp-ai-zelk"
+    ;;
+  *)
+    echo "usage: $0 [test]" >&2
+    exit 2
+    ;;
+esac
