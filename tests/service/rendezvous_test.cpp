@@ -1,0 +1,96 @@
+#include "service/rendezvous.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include "service/service_core.h"
+
+namespace zelk {
+namespace {
+
+using namespace std::chrono_literals;
+using ordered_json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+// A core whose wait gives up after 0.3 s and which never opens a browser.
+class RendezvousTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zelk-rendezvous-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "settings.json")
+            << R"({"auto_open_browser": false, "session_timeout_enabled": true, "session_timeout_minutes": 0.005})";
+        core = std::make_unique<ServiceCore>(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::future<WaitOutcome> call(const std::string& summary) {
+        return std::async(std::launch::async, [this, summary] { return wait_for_feedback(*core, summary, 0, "."); });
+    }
+    void wait_until_waiting() {
+        while (!core->state.waiting_for_feedback()) std::this_thread::sleep_for(1ms);
+    }
+
+    fs::path dir;
+    std::unique_ptr<ServiceCore> core;
+};
+
+TEST_F(RendezvousTest, StandbyTimesOutWithoutAConversationThenARoundTimesOutAsTimeout) {
+    EXPECT_EQ(call("第一份报告").get().kind, WaitOutcome::Kind::TimedOut);
+    EXPECT_TRUE(core->_session_mgr.get_all_sessions().empty());
+    EXPECT_FALSE(core->state.standby_mode());
+    EXPECT_NE(core->state._ws_port.load(), 0);  // the web service and push channel were started
+
+    auto replied = call("第二份报告");
+    wait_until_waiting();
+    EXPECT_TRUE(core->state.standby_mode());
+    EXPECT_EQ(core->state.deliver_reply({"好的", {}, {}, {}}, core->_session_mgr), Delivery::HandedOver);
+    EXPECT_EQ(replied.get().result.feedback, "好的");
+    auto sessions = core->_session_mgr.get_all_sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0]["status"], "completed");
+
+    EXPECT_EQ(call("第三份报告").get().kind, WaitOutcome::Kind::TimedOut);
+    auto session = core->_session_mgr.get_session(sessions[0]["id"].get<std::string>());
+    EXPECT_EQ((*session)["status"], "timeout");
+    EXPECT_EQ((*session)["messages"].size(), 3u);  // report, reply, report
+}
+
+TEST_F(RendezvousTest, TimedOutCallComposesTheTimeoutText) {
+    mcp::ToolCallContext ctx(nullptr, 1, std::nullopt);
+    auto content = zelk_back(*core, ordered_json{{"summary", "报告"}, {"timeout", "not a number"}, {"model_name", 7}}, ctx);
+    std::string text = content.at(0).at("text").get<std::string>();
+    EXPECT_EQ(text.rfind("=== 用户反馈 ===\n[超时] 未在规定时间内收到用户反馈\n\n提示：", 0), 0u) << text;
+}
+
+TEST_F(RendezvousTest, AModelChangeStartsANewConversationInStandby) {
+    core->state._current_model_name.set("Model-A");
+    auto first = call("报告一");
+    wait_until_waiting();
+    core->state.deliver_reply({"回复", {}, {}, {}}, core->_session_mgr);
+    first.get();
+
+    core->state._current_model_name.set("Model-B");
+    auto second = call("报告二");
+    wait_until_waiting();
+    EXPECT_TRUE(core->state.standby_mode());
+    core->state.stop_wait();
+    EXPECT_EQ(second.get().result.feedback, STOP_FEEDBACK_TEXT);
+}
+
+TEST(ProjectDirectory, IsMadeAbsoluteAndNormalised) {
+    std::string cwd = fs::current_path().string();
+    EXPECT_EQ(resolve_project_dir(""), cwd);
+    EXPECT_EQ(resolve_project_dir("."), cwd);
+    EXPECT_EQ(resolve_project_dir("/a/b/../c/"), "/a/c");
+    EXPECT_EQ(resolve_project_dir("sub/./dir"), (fs::current_path() / "sub/dir").string());
+}
+
+}  // namespace
+}  // namespace zelk
