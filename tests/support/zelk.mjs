@@ -155,6 +155,11 @@ export async function startClient(options = {}) {
   };
 }
 
+// A zelk_back call through the SDK client; it resolves when the user has answered.
+export function callZelkBack(client, args, options = {}) {
+  return client.callTool({ name: 'zelk_back', arguments: args }, undefined, { timeout: 120_000, ...options });
+}
+
 // ---- raw JSON-RPC lines ------------------------------------------------------------
 
 // Speaks line by line to the child's stdin and stdout, keeping every stdout line so that a
