@@ -1,10 +1,24 @@
 #pragma once
 // The WebSocket push channel that keeps every open page live.
+#include <cstddef>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 namespace zelk {
 
 class ServiceCore;
+
+class PushChannel {
+public:
+    virtual ~PushChannel() = default;
+    virtual int port() const = 0;
+    virtual std::size_t client_count() const = 0;
+    // Hands an already serialised message to the loop, which sends it to every client.
+    virtual void send_to_all(std::string text) = 0;
+    // Ends the loop and its connections. The service never stops its channel; tests do.
+    virtual void stop() = 0;
+};
 
 // Picks a free port into _ws_port and starts the channel's own io_context thread.
 void _start_ws_server(ServiceCore& core);

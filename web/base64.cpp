@@ -1,0 +1,61 @@
+#include "web/base64.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace zelk {
+namespace {
+
+constexpr std::array<signed char, 256> make_table() {
+    std::array<signed char, 256> table{};
+    for (auto& entry : table) entry = -1;
+    constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(ALPHABET[i])] = static_cast<signed char>(i);
+    return table;
+}
+constexpr auto DECODE_TABLE = make_table();
+
+}  // namespace
+
+std::string decode_base64(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3 + 3);
+    unsigned int group = 0;
+    int group_length = 0;  // data characters of the current group of four
+    int pads = 0;
+    for (const char ch : text) {
+        if (ch == '=') {
+            // Padding that completes a group of two or three data characters ends the data.
+            if (group_length >= 2 && group_length + ++pads >= 4) {
+                if (group_length == 2) {
+                    out += static_cast<char>((group >> 4) & 0xFF);
+                } else {
+                    out += static_cast<char>((group >> 10) & 0xFF);
+                    out += static_cast<char>((group >> 2) & 0xFF);
+                }
+                group_length = 0;
+                break;
+            }
+            continue;
+        }
+        const int value = DECODE_TABLE[static_cast<unsigned char>(ch)];
+        if (value < 0) continue;
+        pads = 0;
+        group = (group << 6) | static_cast<unsigned int>(value);
+        if (++group_length == 4) {
+            out += static_cast<char>((group >> 16) & 0xFF);
+            out += static_cast<char>((group >> 8) & 0xFF);
+            out += static_cast<char>(group & 0xFF);
+            group = 0;
+            group_length = 0;
+        }
+    }
+    if (group_length != 0) {
+        if (group_length == 1)
+            throw std::invalid_argument("Invalid base64-encoded string: number of data characters cannot be 1 more than a multiple of 4");
+        throw std::invalid_argument("Incorrect padding");
+    }
+    return out;
+}
+
+}  // namespace zelk

@@ -1,0 +1,13 @@
+#pragma once
+// Lenient base64 decoding of attachments as browsers and scripts send them.
+#include <string>
+#include <string_view>
+
+namespace zelk {
+
+// Standard alphabet. Characters outside it are skipped; padding ends the data once a group
+// is complete. Throws std::invalid_argument when the data characters do not end on a whole
+// group ("Incorrect padding").
+std::string decode_base64(std::string_view text);
+
+}  // namespace zelk

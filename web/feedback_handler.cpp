@@ -1,0 +1,254 @@
+#include "web/feedback_handler.h"
+
+#include <stdexcept>
+
+#include "page/html_template.h"
+#include "service/service_core.h"
+#include "store/json_file.h"
+#include "store/vscode_bridge.h"
+#include "store/json_truthiness.h"
+#include "web/page_template.h"
+#include "web/session_status.h"
+#include "store/unicode_text.h"
+#include "store/utf8.h"
+
+namespace zelk {
+namespace {
+
+constexpr const char* JSON_CONTENT_TYPE = "application/json; charset=utf-8";
+constexpr const char* NO_CACHE = "no-cache";
+constexpr std::string_view SESSION_PREFIX = "/api/session/";
+
+std::string_view path_of(std::string_view target) {
+    return target.substr(0, target.find_first_of("?#"));
+}
+
+// The n-th "/"-separated field of the path ("" when there are fewer).
+std::string_view path_field(std::string_view path, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t slash = path.find('/');
+        if (slash == std::string_view::npos) return {};
+        path.remove_prefix(slash + 1);
+    }
+    return path.substr(0, path.find('/'));
+}
+
+std::string_view last_path_segment(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+ordered_json ok_reply() { return {{"status", "ok"}}; }
+ordered_json status_error(const char* error) { return {{"status", "error"}, {"error", error}}; }
+
+std::int64_t count_member(const ordered_json& record, const char* key, bool array_length) {
+    const auto member = record.find(key);
+    if (member == record.end()) return 0;
+    if (array_length) return member->is_array() ? static_cast<std::int64_t>(member->size()) : 0;
+    return member->is_number() ? member->get<std::int64_t>() : 0;
+}
+
+}  // namespace
+
+HttpResponse json_reply(const ordered_json& data, unsigned status) {
+    return {status, JSON_CONTENT_TYPE, NO_CACHE, dump_line(data)};
+}
+
+FeedbackHandler::FeedbackHandler(ServiceCore& core, HttpRequest& request)
+    : core_(core), request_(request), path_(path_of(request.target)) {}
+
+HttpResponse FeedbackHandler::handle() {
+    if (request_.method == "GET")
+        do_GET();
+    else if (request_.method == "POST")
+        do_POST();
+    else
+        _json_response({{"error", "Unsupported method (" + utf8::repair(request_.method) + ")"}}, 501);
+    return std::move(response_);
+}
+
+void FeedbackHandler::do_GET() {
+    SessionManager& sessions = core_._session_mgr;
+    RunState& state = core_.state;
+    if (path_ == "/api/sessions") {
+        _json_response(sessions.get_all_sessions());
+    } else if (path_ == "/api/current-session") {
+        _json_response(current_session_reply());
+    } else if (path_.starts_with(SESSION_PREFIX)) {
+        if (auto record = sessions.get_session(std::string(last_path_segment(path_))))
+            _json_response(*record);
+        else
+            _json_response({{"error", "not found"}}, 404);
+    } else if (path_ == "/api/settings") {
+        _json_response(core_._settings_mgr.get_all());
+    } else if (path_ == "/api/vscode-auto-approve") {
+        _json_response({{"enabled", _read_vscode_auto_approve()}});
+    } else if (path_ == "/api/session-status") {
+        _json_response(session_status(core_));
+    } else if (path_ == "/api/summary-history") {
+        _json_response(summary_history_reply());
+    } else if (path_ == "/api/ws-port") {
+        const int ws_port = state._ws_port;
+        _json_response({{"ws_port", ws_port ? ordered_json(ws_port) : ordered_json(nullptr)}});
+    } else if (path_ == "/api/stats") {
+        _json_response(stats_reply());
+    } else if (path_ == "/logo.png") {
+        _serve_static_file("logo.png", "image/png");
+    } else {
+        _serve_main_page();
+    }
+}
+
+void FeedbackHandler::do_POST() {
+    SessionManager& sessions = core_._session_mgr;
+    if (path_.starts_with(SESSION_PREFIX) && path_.ends_with("/delete")) {
+        if (sessions.delete_session(std::string(path_field(path_, 3))))
+            _json_response(ok_reply());
+        else
+            _json_response(status_error("Session not found"), 404);
+    } else if (path_.starts_with(SESSION_PREFIX) && path_.ends_with("/rename")) {
+        handle_rename(std::string(path_field(path_, 3)));
+    } else if (path_ == "/api/sessions/clear") {
+        sessions.clear_sessions();
+        _json_response(ok_reply());
+    } else if (path_ == "/api/force-new-conversation") {
+        sessions.force_new_conversation();
+        _json_response(ok_reply());
+    } else if (path_ == "/api/stop") {
+        const bool stopped = core_.state.stop_wait();
+        _json_response({{"status", "ok"}, {"stopped", stopped}});
+    } else if (path_ == "/api/switch-session") {
+        _handle_switch_session();
+    } else if (path_ == "/api/settings") {
+        _handle_save_settings();
+    } else if (path_ == "/api/settings/reset") {
+        core_._settings_mgr.reset();
+        _json_response(core_._settings_mgr.get_all());
+    } else if (path_ == "/api/vscode-auto-approve") {
+        handle_vscode_auto_approve();
+    } else if (path_ == "/submit") {
+        _handle_submit();
+    } else {
+        _json_response({{"error", "not found"}}, 404);
+    }
+}
+
+const std::string& FeedbackHandler::body_text() const {
+    if (!utf8::is_valid(request_.body)) throw std::invalid_argument("request body is not UTF-8");
+    return request_.body;
+}
+
+ordered_json FeedbackHandler::_read_json_body() const {
+    if (request_.body.empty()) return ordered_json::object();
+    if (!utf8::is_valid(request_.body)) return ordered_json::object();
+    ordered_json data = ordered_json::parse(request_.body, nullptr, false);
+    return data.is_discarded() ? ordered_json::object() : data;
+}
+
+void FeedbackHandler::_serve_static_file(const std::string& filename, const std::string& content_type) {
+    const auto path = core_._storage_dir / filename;
+    std::error_code error;
+    std::optional<std::string> content;
+    if (std::filesystem::is_regular_file(path, error)) content = read_whole_file(path);
+    if (!content) {
+        response_ = HttpResponse{404, "", "", ""};
+        return;
+    }
+    response_ = HttpResponse{200, content_type, "public, max-age=86400", std::move(*content)};
+}
+
+void FeedbackHandler::_serve_main_page() {
+    RunState& state = core_.state;
+    const bool standby = state.standby_mode();
+    const std::string session_id =
+        standby ? "standby" : core_._session_mgr.current_session_id().value_or("unknown");
+    const std::string summary = state._current_summary.get();
+    response_ = HttpResponse{200, "text/html; charset=utf-8", NO_CACHE,
+                             fill_page_template(HTML_TEMPLATE, {summary, session_id, standby, state._ws_port})};
+}
+
+void FeedbackHandler::_handle_save_settings() {
+    ordered_json settings;
+    try {
+        settings = ordered_json::parse(body_text());
+        core_._settings_mgr.update(settings);
+    } catch (const nlohmann::json::parse_error& e) {
+        _json_response({{"error", e.what()}}, 400);
+        return;
+    } catch (const std::invalid_argument& e) {
+        _json_response({{"error", e.what()}}, 400);
+        return;
+    }
+    _json_response(core_._settings_mgr.get_all());
+}
+
+void FeedbackHandler::_json_response(const ordered_json& data, unsigned status) {
+    response_ = json_reply(data, status);
+}
+
+void FeedbackHandler::handle_rename(const std::string& session_id) {
+    const ordered_json data = ordered_json::parse(body_text(), nullptr, false);
+    const bool readable = data.is_object() && (!data.contains("title") || data["title"].is_string());
+    if (!readable) {
+        _json_response(status_error("Invalid JSON"), 400);
+        return;
+    }
+    const std::string title = utf8::encode(text::strip(utf8::decode(data.value("title", ""))));
+    if (!title.empty() && core_._session_mgr.rename_session(session_id, title))
+        _json_response(ok_reply());
+    else
+        _json_response(status_error("Session not found or empty title"), 400);
+}
+
+void FeedbackHandler::handle_vscode_auto_approve() {
+    const ordered_json data = _read_json_body();
+    if (!data.is_object()) throw std::invalid_argument("auto-approve body is not a JSON object");
+    const bool enabled = data.contains("enabled") && json_is_truthy(data["enabled"]);
+    const bool success = _write_vscode_auto_approve(enabled);
+    _json_response({{"success", success}, {"enabled", enabled}});
+}
+
+ordered_json FeedbackHandler::current_session_reply() {
+    RunState& state = core_.state;
+    const bool standby = state.standby_mode();
+    ordered_json session_id = nullptr;
+    ordered_json session = nullptr;
+    if (!standby) {
+        if (const auto id = core_._session_mgr.current_session_id()) {
+            session_id = *id;
+            if (auto record = core_._session_mgr.get_session(*id)) session = std::move(*record);
+        }
+    }
+    return {{"session_id", session_id},
+            {"summary", state._current_summary.get()},
+            {"session", session},
+            {"standby", standby},
+            {"project_directory", state._current_project_dir.get()}};
+}
+
+ordered_json FeedbackHandler::summary_history_reply() {
+    ordered_json history = ordered_json::array();
+    for (const ReportEntry& entry : core_.state.summary_history())
+        history.push_back({{"summary", entry.summary}, {"timestamp", entry.timestamp}, {"project_dir", entry.project_dir}});
+    return {{"history", std::move(history)},
+            {"current_summary", core_.state._current_summary.get()},
+            {"current_feedback", nullptr},
+            {"current_images", ordered_json::array()}};
+}
+
+ordered_json FeedbackHandler::stats_reply() {
+    const ordered_json all = core_._session_mgr.get_all_sessions();
+    std::int64_t completed = 0, timed_out = 0, images = 0, messages = 0;
+    for (const ordered_json& record : all) {
+        const auto status = record.find("status");
+        const bool has_status = status != record.end();
+        completed += has_status && *status == "completed";
+        timed_out += has_status && *status == "timeout";
+        images += count_member(record, "image_count", false);
+        messages += count_member(record, "messages", true);
+    }
+    return {{"total_sessions", all.size()},
+            {"completed_sessions", completed},
+            {"timeout_sessions", timed_out},
+            {"total_images", images},
+            {"total_messages", messages}};
+}
+
+}  // namespace zelk

@@ -1,0 +1,164 @@
+#include "web/feedback_intake.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "service/service_core.h"
+#include "store/json_file.h"
+#include "store/local_time.h"
+#include "store/storage_dir.h"
+#include "web/base64.h"
+#include "web/diagnostics.h"
+#include "web/feedback_handler.h"
+#include "store/json_truthiness.h"
+#include "web/percent_encoding.h"
+#include "web/push_channel.h"
+
+namespace zelk {
+namespace {
+
+// The member when present, else the fallback; throws when it is there with another kind.
+std::string text_member(const ordered_json& data, const char* key, std::string fallback = "") {
+    const auto member = data.find(key);
+    if (member == data.end()) return fallback;
+    if (!member->is_string()) throw std::invalid_argument(std::string("'") + key + "' is not text");
+    return member->get<std::string>();
+}
+
+const ordered_json& list_member(const ordered_json& data, const char* key) {
+    static const ordered_json EMPTY = ordered_json::array();
+    const auto member = data.find(key);
+    if (member == data.end()) return EMPTY;
+    if (!member->is_array()) throw std::invalid_argument(std::string("'") + key + "' is not a list");
+    return *member;
+}
+
+bool is_filled_text(const ordered_json& element, const char* key) {
+    const auto member = element.find(key);
+    return member != element.end() && member->is_string() && !member->get_ref<const std::string&>().empty();
+}
+
+bool has_truthy_member(const ordered_json& element, const char* key) {
+    const auto member = element.find(key);
+    return member != element.end() && json_is_truthy(*member);
+}
+
+std::vector<ImageAttachment> filter_images(const ordered_json& images) {
+    std::vector<ImageAttachment> kept;
+    for (const ordered_json& image : images) {
+        if (!image.is_object() || !is_filled_text(image, "data") || !is_filled_text(image, "mimeType")) continue;
+        const auto name = image.find("name");
+        kept.push_back({image["data"].get<std::string>(), image["mimeType"].get<std::string>(),
+                        name != image.end() && name->is_string() ? name->get<std::string>() : "image"});
+    }
+    return kept;
+}
+
+// The sent name with every slash and backslash made an underscore; names that could still
+// address something other than a plain file are refused.
+std::string safe_file_name(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
+        throw std::invalid_argument("invalid file name");
+    std::string safe = name;
+    for (char& c : safe)
+        if (c == '/' || c == '\\') c = '_';
+    return safe;
+}
+
+UploadedFile save_one_file(const std::filesystem::path& uploads_dir, const ordered_json& entry) {
+    const auto& name = entry["name"];
+    if (!name.is_string()) throw std::invalid_argument("file name is not text");
+    if (!entry["data"].is_string()) throw std::invalid_argument("file data is not text");
+    const std::string bytes = decode_base64(entry["data"].get_ref<const std::string&>());
+    const std::string sent_name = name.get<std::string>();
+    const auto path = uploads_dir / (std::to_string(unix_millis()) + "_" + safe_file_name(sent_name));
+    errno = 0;
+    if (!write_file_atomically(path, bytes))
+        throw std::runtime_error(std::string("cannot write ") + path.string() +
+                                 (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+    const auto mime = entry.find("mimeType");
+    return {sent_name, path.string(),
+            mime != entry.end() && mime->is_string() ? mime->get<std::string>() : "application/octet-stream",
+            static_cast<std::int64_t>(bytes.size())};
+}
+
+}  // namespace
+
+std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uploads_dir, const ordered_json& files) {
+    std::vector<UploadedFile> saved;
+    if (files.empty()) return saved;
+    ensure_private_dir(uploads_dir);
+    const auto absolute_dir = std::filesystem::absolute(uploads_dir);
+    for (const ordered_json& entry : files) {
+        if (!entry.is_object() || !has_truthy_member(entry, "data") || !has_truthy_member(entry, "name")) continue;
+        try {
+            saved.push_back(save_one_file(absolute_dir, entry));
+        } catch (const std::exception& e) {
+            const auto& name = entry["name"];
+            diagnostic("[upload] ", "Failed to save file " + (name.is_string() ? name.get<std::string>() : dump_line(name)) +
+                                        ": " + e.what());
+        }
+    }
+    return saved;
+}
+
+FeedbackResult build_feedback_result(ServiceCore& core, const ordered_json& data) {
+    if (!data.is_object()) throw std::invalid_argument("the reply is not a JSON object");
+    FeedbackResult result;
+    result.feedback = text_member(data, "feedback");
+    const ordered_json& images = list_member(data, "images");
+    const ordered_json& files = list_member(data, "files");
+    result.history_context = text_member(data, "history_context");
+    result.images = filter_images(images);
+    result.files = _save_uploaded_files(core._storage_dir / "uploads", files);
+    return result;
+}
+
+Delivery deliver_feedback(ServiceCore& core, FeedbackResult result) {
+    return core.state.deliver_reply(std::move(result), core._session_mgr);
+}
+
+void _handle_ws_feedback(ServiceCore& core, const ordered_json& data) {
+    if (deliver_feedback(core, build_feedback_result(core, data)) == Delivery::Queued)
+        broadcast_ws_message(core, {{"type", "feedback_pending"}, {"message", FEEDBACK_PENDING_MESSAGE}});
+}
+
+void FeedbackHandler::_handle_submit() {
+    const std::string& body = body_text();
+    FeedbackResult result;
+    if (request_.content_type.find("application/json") != std::string::npos) {
+        try {
+            result = build_feedback_result(core_, ordered_json::parse(body));
+        } catch (const std::exception&) {
+            result = FeedbackResult{body, {}, {}, {}};
+        }
+    } else {
+        result.feedback = first_form_value(body, "feedback").value_or("");
+    }
+    const bool pending = deliver_feedback(core_, std::move(result)) == Delivery::Queued;
+    _json_response({{"status", "ok"}, {"pending", pending}});
+}
+
+void FeedbackHandler::_handle_switch_session() {
+    const ordered_json data = ordered_json::parse(body_text(), nullptr, false);
+    if (!data.is_object()) {
+        _json_response({{"status", "error"}, {"error", "Invalid JSON"}}, 400);
+        return;
+    }
+    const auto id = data.find("session_id");
+    const std::string session_id = id == data.end() ? "" : id->is_string() ? id->get<std::string>() : "";
+    const bool known = (id == data.end() || id->is_string()) && core_._session_mgr.switch_to_session(session_id);
+    if (!known) {
+        _json_response({{"status", "error"}, {"error", "Session not found"}}, 404);
+        return;
+    }
+    if (const auto record = core_._session_mgr.get_session(session_id)) {
+        const auto summary = record->find("summary");
+        core_.state._current_summary.set(summary != record->end() && summary->is_string() ? summary->get<std::string>() : "");
+    }
+    _json_response({{"status", "ok"}});
+}
+
+}  // namespace zelk

@@ -1,0 +1,34 @@
+#pragma once
+// Turns a user's reply (the /submit body or a submit_feedback message) into a
+// FeedbackResult and hands it to the waiting call or queues it.
+#include <filesystem>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "service/feedback_result.h"
+#include "service/run_state.h"
+
+namespace zelk {
+
+class ServiceCore;
+
+inline constexpr const char* FEEDBACK_PENDING_MESSAGE = "AI 当前未连接，消息已暂存";
+
+// Builds the reply from a parsed message. Throws when it is not an object, a member has the
+// wrong kind, or the uploads folder cannot be created.
+FeedbackResult build_feedback_result(ServiceCore& core, const nlohmann::ordered_json& data);
+
+// Saves the well-formed entries under uploads_dir; an entry that cannot be decoded or written
+// is logged ("[upload] ") and left out. Throws only when uploads_dir cannot be created.
+std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uploads_dir,
+                                               const nlohmann::ordered_json& files);
+
+// The hand-over: to the waiting call (one step in RunState) or into the pending slot.
+Delivery deliver_feedback(ServiceCore& core, FeedbackResult result);
+
+// A submit_feedback message from the push channel; a queued reply is announced to all clients.
+// Throws when the reply cannot be built (the channel then ends the sender's connection).
+void _handle_ws_feedback(ServiceCore& core, const nlohmann::ordered_json& data);
+
+}  // namespace zelk

@@ -1,0 +1,191 @@
+#include "web/http_server.h"
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "service/service_core.h"
+#include "web/diagnostics.h"
+#include "web/feedback_handler.h"
+#include "web/port_discovery.h"
+#include "web/push_channel.h"
+#include "web/request_guard.h"
+
+namespace zelk {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+// Pasted images and attached files travel base64-encoded inside one body.
+constexpr std::uint64_t MAX_BODY_BYTES = std::uint64_t{512} << 20;
+constexpr std::uint32_t MAX_HEADER_BYTES = 64 * 1024;
+
+class ThreadedHttpServer final : public HttpServer {
+public:
+    ThreadedHttpServer(ServiceCore& core, int port)
+        : core_(core), acceptor_(io_), port_(port) {
+        const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
+        acceptor_.open(endpoint.protocol());
+        acceptor_.set_option(asio::socket_base::reuse_address(true));
+        acceptor_.bind(endpoint);
+        acceptor_.listen(asio::socket_base::max_listen_connections);
+    }
+    ~ThreadedHttpServer() override { stop(); }
+
+    void start() {
+        accept_thread_ = std::thread([this] { accept_loop(); });
+    }
+
+    int port() const override { return port_; }
+
+    void stop() override {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            stopping_ = true;
+            // Wakes the blocked accept and every blocked read; the threads then leave.
+            ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
+            for (const int fd : open_sockets_) ::shutdown(fd, SHUT_RDWR);
+        }
+        if (accept_thread_.joinable()) accept_thread_.join();
+        std::unique_lock lock(mutex_);
+        all_connections_ended_.wait(lock, [this] { return connection_threads_ == 0; });
+        beast::error_code ignored;
+        acceptor_.close(ignored);
+    }
+
+private:
+    void accept_loop() {
+        for (;;) {
+            tcp::socket socket(io_);
+            beast::error_code error;
+            acceptor_.accept(socket, error);
+            std::unique_lock lock(mutex_);
+            if (stopping_) return;
+            if (error) {
+                // Out of descriptors or a similar passing failure: let the system breathe.
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            const int fd = socket.native_handle();
+            open_sockets_.insert(fd);
+            ++connection_threads_;
+            lock.unlock();
+            try {
+                std::thread([this, fd, connection = std::move(socket)]() mutable {
+                    serve_connection(connection);
+                    end_connection(fd, connection);
+                }).detach();
+            } catch (const std::system_error& e) {
+                diagnostic("[http] ", std::string("Cannot start a connection thread: ") + e.what());
+                end_connection(fd, socket);
+            }
+        }
+    }
+
+    void end_connection(int fd, tcp::socket& socket) {
+        std::lock_guard lock(mutex_);
+        open_sockets_.erase(fd);
+        beast::error_code ignored;
+        socket.close(ignored);
+        if (--connection_threads_ == 0) all_connections_ended_.notify_all();
+    }
+
+    // Serves the requests of one connection in turn until the client or an error ends it.
+    void serve_connection(tcp::socket& socket) {
+        beast::error_code error;
+        socket.set_option(tcp::no_delay(true), error);
+        beast::flat_buffer buffer;
+        for (;;) {
+            http::request_parser<http::string_body> parser;
+            parser.header_limit(MAX_HEADER_BYTES);
+            parser.body_limit(MAX_BODY_BYTES);
+            http::read_header(socket, buffer, parser, error);
+            if (error == http::error::body_limit) return refuse(socket, 413, "Request body too large");
+            if (error == http::error::bad_content_length)
+                return diagnostic("[http] ", "Request ended without a response: bad Content-Length");
+            if (error) return;
+
+            const auto& header = parser.get();
+            if (!is_loopback_host(header[http::field::host], port_)) return refuse(socket, 403, "Forbidden host");
+            if (header.method() == http::verb::post && header.find(http::field::origin) != header.end() &&
+                !is_own_origin(header[http::field::origin], port_))
+                return refuse(socket, 403, "Forbidden origin");
+            if (beast::iequals(header[http::field::expect], "100-continue")) {
+                http::response<http::empty_body> go_on{http::status::continue_, header.version()};
+                http::write(socket, go_on, error);
+                if (error) return;
+            }
+            http::read(socket, buffer, parser, error);
+            if (error == http::error::body_limit) return refuse(socket, 413, "Request body too large");
+            if (error) return;
+
+            http::request<http::string_body> message = parser.release();
+            HttpRequest request{std::string(message.method_string()), std::string(message.target()),
+                                std::string(message[http::field::content_type]), std::move(message.body())};
+            HttpResponse response;
+            try {
+                response = FeedbackHandler(core_, request).handle();
+            } catch (const std::exception& e) {
+                return diagnostic("[http] ", "Request ended without a response: " + std::string(e.what()));
+            }
+            if (!write_response(socket, std::move(response), message.version(), message.keep_alive())) return;
+            if (!message.keep_alive()) return;
+        }
+    }
+
+    // Answers and ends the connection: the body of the refused request stays unread.
+    void refuse(tcp::socket& socket, unsigned status, const char* reason) {
+        write_response(socket, json_reply({{"error", reason}}, status), 11, false);
+    }
+
+    static bool write_response(tcp::socket& socket, HttpResponse&& reply, unsigned version, bool keep_alive) {
+        http::response<http::string_body> response{static_cast<http::status>(reply.status), version};
+        if (!reply.content_type.empty()) response.set(http::field::content_type, reply.content_type);
+        if (!reply.cache_control.empty()) response.set(http::field::cache_control, reply.cache_control);
+        response.body() = std::move(reply.body);
+        response.keep_alive(keep_alive);
+        response.prepare_payload();
+        beast::error_code error;
+        http::write(socket, response, error);
+        return !error;
+    }
+
+    ServiceCore& core_;
+    asio::io_context io_;  // only lends its services to the blocking sockets; never run
+    tcp::acceptor acceptor_;
+    const int port_;
+    std::thread accept_thread_;
+    std::mutex mutex_;
+    std::condition_variable all_connections_ended_;
+    std::set<int> open_sockets_;
+    std::size_t connection_threads_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<HttpServer> run_http_server(ServiceCore& core, int port, bool write_port_file) {
+    auto server = std::make_shared<ThreadedHttpServer>(core, port);
+    server->start();
+    if (write_port_file) {
+        _write_port_file(core._PORT_FILE, port);
+        _remove_port_file_at_exit(core._PORT_FILE);
+    }
+    if (core.state._ws_port == 0) _start_ws_server(core);
+    return server;
+}
+
+}  // namespace zelk

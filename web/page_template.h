@@ -1,0 +1,18 @@
+#pragma once
+// Fills the run-time values into the page template.
+#include <string>
+#include <string_view>
+
+namespace zelk {
+
+struct PageValues {
+    std::string_view summary;
+    std::string_view session_id;  // "standby", a conversation id or "unknown"
+    bool standby = false;
+    int ws_port = 0;  // 0: the page polls instead of opening a WebSocket
+};
+
+// The summary goes in first and percent-encoded, so its text can never form a later placeholder.
+std::string fill_page_template(std::string_view page, const PageValues& values);
+
+}  // namespace zelk

@@ -1,0 +1,160 @@
+#include "web/port_discovery.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "store/json_file.h"
+#include "store/storage_dir.h"
+#include "store/unicode_text.h"
+#include "store/utf8.h"
+
+namespace zelk {
+namespace {
+
+constexpr int PROBE_TIMEOUT_MS = 2000;
+
+sockaddr_in loopback_address(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return address;
+}
+
+// Closes the descriptor whatever way the scope is left.
+struct SocketHandle {
+    int fd;
+    explicit SocketHandle(int fd) : fd(fd) {}
+    ~SocketHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+    SocketHandle(const SocketHandle&) = delete;
+    SocketHandle& operator=(const SocketHandle&) = delete;
+};
+
+int open_tcp_socket() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "socket");
+    return fd;
+}
+
+// 0 when something accepted the connection within the limit, else the error code.
+int probe_loopback_port(int port) {
+    SocketHandle socket(open_tcp_socket());
+    ::fcntl(socket.fd, F_SETFL, ::fcntl(socket.fd, F_GETFL) | O_NONBLOCK);
+    const sockaddr_in address = loopback_address(port);
+    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return 0;
+    if (errno != EINPROGRESS) return errno;
+    pollfd waiting{socket.fd, POLLOUT, 0};
+    const int ready = ::poll(&waiting, 1, PROBE_TIMEOUT_MS);
+    if (ready == 0) return ETIMEDOUT;
+    if (ready < 0) return errno;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    return error;
+}
+
+// Decimal digits with an optional sign, as the file is written; anything else is refused.
+int parse_port(const std::string& text) {
+    const bool has_sign = !text.empty() && (text[0] == '+' || text[0] == '-');
+    const std::string digits = text.substr(has_sign ? 1 : 0);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        throw std::invalid_argument("invalid port number: '" + utf8::repair(text) + "'");
+    const std::string significant = digits.substr(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    if (significant.size() > 5 || std::stoi(significant) > 65535 || (text[0] == '-' && significant != "0"))
+        throw std::out_of_range("port must be 0-65535, got " + text);
+    return std::stoi(significant);
+}
+
+// Port files that are withdrawn when the process exits normally.
+struct ExitRemovals {
+    std::mutex mutex;
+    std::vector<std::filesystem::path> files;
+};
+ExitRemovals& exit_removals() {
+    static ExitRemovals removals;
+    return removals;
+}
+
+void remove_port_files_at_exit() {
+    auto& removals = exit_removals();
+    std::lock_guard lock(removals.mutex);
+    for (const auto& file : removals.files) _remove_port_file(file);
+}
+
+}  // namespace
+
+int get_free_port() {
+    SocketHandle socket(open_tcp_socket());
+    sockaddr_in address = loopback_address(0);
+    if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        throw std::system_error(errno, std::generic_category(), "bind");
+    socklen_t length = sizeof address;
+    if (::getsockname(socket.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::system_error(errno, std::generic_category(), "getsockname");
+    return ntohs(address.sin_port);
+}
+
+void _write_port_file(const std::filesystem::path& port_file, int port) {
+    try {
+        ensure_private_dir(port_file.parent_path());
+        write_file_atomically(port_file, std::to_string(port));
+    } catch (const std::exception&) {
+        // Only a later desktop start depends on the file; it then serves a page of its own.
+    }
+}
+
+void _remove_port_file(const std::filesystem::path& port_file) {
+    std::error_code ignored;
+    std::filesystem::remove(port_file, ignored);
+}
+
+void _remove_port_file_at_exit(const std::filesystem::path& port_file) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(remove_port_files_at_exit); });
+    auto& removals = exit_removals();
+    std::lock_guard lock(removals.mutex);
+    removals.files.push_back(port_file);
+}
+
+int get_active_mcp_port(const std::filesystem::path& port_file) {
+    try {
+        std::error_code error;
+        if (!std::filesystem::exists(port_file, error)) {
+            std::cerr << "[port_detect] Port file not found: " << port_file.string() << std::endl;
+            return 0;
+        }
+        const auto content = read_whole_file(port_file);
+        if (!content) throw std::runtime_error("cannot read " + port_file.string());
+        const int port = parse_port(utf8::encode(text::strip(utf8::decode(*content))));
+        std::cerr << "[port_detect] Read port " << port << " from file" << std::endl;
+        const int probe_error = probe_loopback_port(port);
+        if (probe_error == 0) {
+            std::cerr << "[port_detect] Port " << port << " is alive!" << std::endl;
+            return port;
+        }
+        std::cerr << "[port_detect] Port " << port << " not responding (err=" << probe_error << ")" << std::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "[port_detect] Error: " << e.what() << std::endl;
+        return 0;
+    }
+}
+
+}  // namespace zelk

@@ -1,0 +1,279 @@
+#include "web/push_channel.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "service/service_core.h"
+#include "store/json_file.h"
+#include "web/diagnostics.h"
+#include "web/feedback_handler.h"
+#include "web/feedback_intake.h"
+#include "web/port_discovery.h"
+#include "web/request_guard.h"
+#include "web/session_status.h"
+
+namespace zelk {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+// A submit_feedback message carries its images and files base64-encoded.
+constexpr std::uint64_t MAX_MESSAGE_BYTES = std::uint64_t{512} << 20;
+constexpr std::uint64_t MAX_HANDSHAKE_BODY_BYTES = 64 * 1024;
+
+using SharedText = std::shared_ptr<const std::string>;
+
+class WsConnection;
+
+class BeastPushChannel final : public PushChannel {
+public:
+    BeastPushChannel(ServiceCore& core, int port) : core_(core), acceptor_(io_), port_(port) {
+        const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
+        acceptor_.open(endpoint.protocol());
+        acceptor_.set_option(asio::socket_base::reuse_address(true));
+        acceptor_.bind(endpoint);
+        acceptor_.listen(asio::socket_base::max_listen_connections);
+    }
+    ~BeastPushChannel() override { stop(); }
+
+    void start() {
+        accept_next();
+        thread_ = std::thread([this] { io_.run(); });
+    }
+
+    int port() const override { return port_; }
+    std::size_t client_count() const override { return client_count_; }
+
+    void send_to_all(std::string text) override {
+        asio::post(io_, [this, shared = std::make_shared<const std::string>(std::move(text))] {
+            // A snapshot: a send that fails removes its client from the set.
+            const auto snapshot = clients_;
+            for (const auto& client : snapshot) send(*client, shared);
+        });
+    }
+
+    void stop() override {
+        if (stopped_.exchange(true)) return;
+        io_.stop();
+        if (thread_.joinable()) thread_.join();
+        clients_.clear();
+        client_count_ = 0;
+    }
+
+    // Loop thread only.
+    ServiceCore& core() { return core_; }
+    void add_client(const std::shared_ptr<WsConnection>& client) {
+        clients_.insert(client);
+        client_count_ = clients_.size();
+    }
+    void remove_client(const std::shared_ptr<WsConnection>& client) {
+        clients_.erase(client);
+        client_count_ = clients_.size();
+    }
+
+private:
+    void accept_next();
+    static void send(WsConnection& client, const SharedText& text);
+
+    ServiceCore& core_;
+    asio::io_context io_{1};
+    tcp::acceptor acceptor_;
+    const int port_;
+    std::set<std::shared_ptr<WsConnection>> clients_;  // _ws_clients, owned by the loop thread
+    std::atomic<std::size_t> client_count_{0};
+    std::atomic<bool> stopped_{false};
+    std::thread thread_;
+};
+
+// One client from its upgrade request to its end; every step runs on the loop thread.
+class WsConnection : public std::enable_shared_from_this<WsConnection> {
+public:
+    WsConnection(BeastPushChannel& channel, tcp::socket socket) : channel_(channel), ws_(std::move(socket)) {}
+
+    void start() {
+        handshake_.emplace();
+        handshake_->body_limit(MAX_HANDSHAKE_BODY_BYTES);
+        http::async_read(ws_.next_layer(), buffer_, *handshake_,
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             if (!error) self->on_upgrade_request();
+                         });
+    }
+
+    void send(SharedText text) {
+        if (ending_) return;
+        outbox_.push_back(std::move(text));
+        if (!writing_) write_next();
+    }
+
+private:
+    void on_upgrade_request() {
+        const auto& request = handshake_->get();
+        if (!websocket::is_upgrade(request)) return refuse(http::status::upgrade_required, "WebSocket upgrade required");
+        if (!is_loopback_host(request[http::field::host], channel_.port()))
+            return refuse(http::status::forbidden, "Forbidden host");
+        if (request.find(http::field::origin) != request.end() &&
+            !is_own_origin(request[http::field::origin], channel_.core().state._server_port))
+            return refuse(http::status::forbidden, "Forbidden origin");
+        ws_.read_message_max(MAX_MESSAGE_BYTES);
+        ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+            if (!error) self->on_open();
+        });
+    }
+
+    void refuse(http::status status, const char* reason) {
+        const HttpResponse reply = json_reply({{"error", reason}}, static_cast<unsigned>(status));
+        auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+        response->set(http::field::content_type, reply.content_type);
+        response->set(http::field::cache_control, reply.cache_control);
+        response->body() = reply.body;
+        response->keep_alive(false);
+        response->prepare_payload();
+        http::async_write(ws_.next_layer(), *response,
+                          [self = shared_from_this(), response](beast::error_code, std::size_t) {
+                              beast::error_code ignored;
+                              self->ws_.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+                          });
+    }
+
+    void on_open() {
+        handshake_.reset();
+        channel_.add_client(shared_from_this());
+        send(std::make_shared<const std::string>(dump_line(init_message(), true)));
+        read_next();
+    }
+
+    ordered_json init_message() {
+        ServiceCore& core = channel_.core();
+        return {{"type", "init"},
+                {"session_status", session_status(core)},
+                {"summary", core.state._current_summary.get()},
+                {"project_directory", core.state._current_project_dir.get()},
+                {"ws_port", channel_.port()},
+                {"model_name", core.state._current_model_name.get()}};
+    }
+
+    void read_next() {
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            if (error) return self->end(false);
+            self->on_message();
+        });
+    }
+
+    void on_message() {
+        const ordered_json message = ordered_json::parse(beast::buffers_to_string(buffer_.data()), nullptr, false);
+        buffer_.consume(buffer_.size());
+        if (message.is_discarded()) return read_next();  // garbage is skipped, not punished
+        if (!message.is_object()) return end(true);
+        const auto type = message.find("type");
+        if (type != message.end() && *type == "submit_feedback") {
+            try {
+                _handle_ws_feedback(channel_.core(), message);
+            } catch (const std::exception&) {
+                return end(true);
+            }
+        } else if (type != message.end() && *type == "ping") {
+            send(std::make_shared<const std::string>(dump_line({{"type", "pong"}}, true)));
+        }
+        read_next();
+    }
+
+    void write_next() {
+        writing_ = true;
+        ws_.text(true);
+        ws_.async_write(asio::buffer(*outbox_.front()), [self = shared_from_this()](beast::error_code error, std::size_t) {
+            self->on_written(error);
+        });
+    }
+
+    void on_written(beast::error_code error) {
+        if (error) return end(false);
+        outbox_.pop_front();
+        if (ending_) return close_gracefully();
+        if (!outbox_.empty()) return write_next();
+        writing_ = false;
+    }
+
+    // Leaves the client set; a graceful end lets queued messages go out before the close.
+    void end(bool graceful) {
+        channel_.remove_client(shared_from_this());
+        if (ending_) return;
+        ending_ = true;
+        if (!graceful) {
+            beast::error_code ignored;
+            ws_.next_layer().close(ignored);
+        } else if (!writing_) {
+            close_gracefully();
+        } else {
+            outbox_.resize(1);  // only the send in flight still completes
+        }
+    }
+
+    void close_gracefully() {
+        writing_ = true;
+        ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {});
+    }
+
+    BeastPushChannel& channel_;
+    websocket::stream<tcp::socket> ws_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> handshake_;
+    std::deque<SharedText> outbox_;
+    bool writing_ = false;
+    bool ending_ = false;
+};
+
+void BeastPushChannel::accept_next() {
+    acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted) return;
+        if (!error) {
+            std::make_shared<WsConnection>(*this, std::move(socket))->start();
+            return accept_next();
+        }
+        // Out of descriptors or a similar passing failure: retry a little later.
+        auto pause = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(10));
+        pause->async_wait([this, pause](beast::error_code) { accept_next(); });
+    });
+}
+
+void BeastPushChannel::send(WsConnection& client, const SharedText& text) { client.send(text); }
+
+}  // namespace
+
+void _start_ws_server(ServiceCore& core) {
+    int unset = 0;
+    const int port = get_free_port();
+    // Two starters (the web service and the first tool call) may race; one wins.
+    if (!core.state._ws_port.compare_exchange_strong(unset, port)) return;
+    try {
+        auto channel = std::make_shared<BeastPushChannel>(core, port);
+        channel->start();
+        core.state._ws_server.set(channel);
+        diagnostic("[ws] ", "WebSocket server started on ws://127.0.0.1:" + std::to_string(port));
+    } catch (const std::exception& e) {
+        // _ws_port stays set: the page polls and no second start is tried.
+        diagnostic("[ws] ", "WebSocket server failed on port " + std::to_string(port) + ": " + e.what());
+    }
+}
+
+void broadcast_ws_message(ServiceCore& core, const ordered_json& message) {
+    const auto channel = core.state._ws_server.get();
+    if (!channel || channel->client_count() == 0) return;
+    channel->send_to_all(dump_line(message));
+}
+
+}  // namespace zelk

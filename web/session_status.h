@@ -1,0 +1,14 @@
+#pragma once
+// The state of the waiting call as the page's status poll and the push channel's init show it.
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+class ServiceCore;
+
+// null in standby, else the store's current conversation id (possibly null).
+nlohmann::ordered_json visible_session_id(ServiceCore& core);
+// waiting, has_pending, session_id, standby, mcp_connected.
+nlohmann::ordered_json session_status(ServiceCore& core);
+
+}  // namespace zelk
