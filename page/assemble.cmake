@@ -3,16 +3,48 @@
 # is replaced by that file's content. The result is written as a C++ source that
 # defines HTML_TEMPLATE, and as a plain HTML copy for inspection and tests.
 # Inputs: PAGE_DIR, OUT_CPP, OUT_HTML.
+set(page_size_limit 409600)
+set(placeholders SUMMARY_ENCODED SESSION_ID STANDBY_MODE WS_PORT)
+
 file(READ "${PAGE_DIR}/index.html" page)
 string(REGEX MATCHALL "<!-- @include [^ ]+ -->" markers "${page}")
 foreach(marker IN LISTS markers)
   string(REGEX REPLACE "<!-- @include ([^ ]+) -->" "\\1" rel "${marker}")
+  if(NOT EXISTS "${PAGE_DIR}/${rel}")
+    message(FATAL_ERROR "page: included file ${rel} does not exist")
+  endif()
   file(READ "${PAGE_DIR}/${rel}" content)
   string(REPLACE "${marker}" "${content}" page "${page}")
 endforeach()
+
+string(FIND "${page}" "@include" leftover)
+if(NOT leftover EQUAL -1)
+  message(FATAL_ERROR "page: an include marker is left after assembly (nested includes are not supported)")
+endif()
 string(FIND "${page}" ")zelkpage\"" clash)
 if(NOT clash EQUAL -1)
   message(FATAL_ERROR "page text contains the raw-string delimiter")
 endif()
+
+# The server fills each placeholder by plain replacement, so each must stand exactly once
+# and nothing else may look like one.
+string(REGEX MATCHALL "{{[A-Z_]+}}" found "${page}")
+list(LENGTH found found_count)
+list(LENGTH placeholders expected_count)
+if(NOT found_count EQUAL expected_count)
+  message(FATAL_ERROR "page: expected ${expected_count} placeholders, found ${found_count}: ${found}")
+endif()
+foreach(name IN LISTS placeholders)
+  list(FIND found "{{${name}}}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "page: placeholder {{${name}}} is missing")
+  endif()
+endforeach()
+
+string(LENGTH "${page}" page_size)
+if(page_size GREATER_EQUAL page_size_limit)
+  message(FATAL_ERROR "page: ${page_size} bytes, over the limit of ${page_size_limit}")
+endif()
+
 file(WRITE "${OUT_HTML}" "${page}")
 file(WRITE "${OUT_CPP}" "#include \"page/html_template.h\"\nnamespace zelk {\nconst std::string_view HTML_TEMPLATE = R\"zelkpage(${page})zelkpage\";\n}\n")
