@@ -19,7 +19,11 @@ std::string dump_compact(const nlohmann::ordered_json& value);
 // Writes a temporary file beside `path` (mode 0600), flushes it and renames it over
 // `path`. Returns false (leaving the old file untouched) on any failure.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content);
+// The same with the given permissions for the new file.
+bool write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           std::filesystem::perms mode);
 
+// The file's bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
 }  // namespace zelk

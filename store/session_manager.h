@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "service/feedback_result.h"
+#include "store/store_file.h"
 
 namespace zelk {
 
@@ -51,6 +52,7 @@ private:
 
     std::filesystem::path storage_dir_;
     std::filesystem::path file_;
+    StoreFile store_file_;  // guarded by mutex_ after construction
     mutable std::mutex mutex_;
     ordered_json sessions_ = ordered_json::array();
     std::optional<std::string> current_id_;  // guarded by mutex_

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/store_file.h"
+
 namespace zelk {
 
 using ordered_json = nlohmann::ordered_json;
@@ -33,6 +35,7 @@ private:
 
     std::filesystem::path storage_dir_;
     std::filesystem::path file_;
+    StoreFile store_file_;  // guarded by mutex_ after construction
     mutable std::mutex mutex_;
     ordered_json record_;
 };

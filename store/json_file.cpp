@@ -1,0 +1,111 @@
+#include "store/json_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace zelk {
+namespace {
+
+using nlohmann::ordered_json;
+constexpr auto REPLACE_INVALID = ordered_json::error_handler_t::replace;
+
+std::string dump_scalar(const ordered_json& value, bool ascii_only) {
+    return value.dump(-1, ' ', ascii_only, REPLACE_INVALID);
+}
+
+void append_line(const ordered_json& value, bool ascii_only, std::string& out) {
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first) out += ", ";
+            first = false;
+            out += dump_scalar(ordered_json(it.key()), ascii_only);
+            out += ": ";
+            append_line(it.value(), ascii_only, out);
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const auto& item : value) {
+            if (!first) out += ", ";
+            first = false;
+            append_line(item, ascii_only, out);
+        }
+        out += ']';
+    } else {
+        out += dump_scalar(value, ascii_only);
+    }
+}
+
+bool write_all(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string dump_pretty(const ordered_json& value) { return value.dump(2, ' ', false, REPLACE_INVALID); }
+
+std::string dump_line(const ordered_json& value, bool ascii_only) {
+    std::string out;
+    append_line(value, ascii_only, out);
+    return out;
+}
+
+std::string dump_compact(const ordered_json& value) { return dump_scalar(value, false); }
+
+bool write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+    return write_file_atomically(path, content, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+bool write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           std::filesystem::perms mode) {
+    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
+    std::string temp_name = path.filename().string();
+    temp_name.insert(0, 1, '.');
+    temp_name += ".tmp-XXXXXX";
+    std::string temp = (directory / temp_name).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
+    if (fd < 0) return false;
+    const auto wanted = static_cast<mode_t>(mode & std::filesystem::perms::mask);
+    bool ok = (wanted == (S_IRUSR | S_IWUSR) || ::fchmod(fd, wanted) == 0) && write_all(fd, content) &&
+              ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    // Until the rename the old file is untouched; a crash leaves only a stray temporary file.
+    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string content;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return content;
+}
+
+}  // namespace zelk

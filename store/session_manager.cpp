@@ -1,0 +1,273 @@
+#include "store/session_manager.h"
+
+#include <cstdio>
+#include <random>
+
+#include "store/json_file.h"
+#include "store/json_truthiness.h"
+#include "store/local_time.h"
+#include "store/utf8.h"
+
+namespace zelk {
+namespace {
+
+constexpr std::string_view NEW_CONVERSATION_MARKER = "[用户发起新对话]";
+
+// The first 8 hexadecimal digits of a version 4 UUID are all random.
+std::string new_session_id() {
+    std::random_device random;
+    char id[9];
+    std::snprintf(id, sizeof id, "%08x", static_cast<unsigned>(random()));
+    return id;
+}
+
+ordered_json message(const char* role, const std::string& text, const std::string& now) {
+    return {{"role", role}, {"text", text}, {"timestamp", now}};
+}
+
+void append_message(ordered_json& record, ordered_json entry) {
+    auto& messages = record["messages"];
+    if (!messages.is_array()) messages = ordered_json::array();
+    messages.push_back(std::move(entry));
+}
+
+// Estimated decoded size in KB, rounded half to even at one decimal as exactly as the
+// binary value allows (L * 3 / 4 / 1024 is exact in binary).
+double estimated_kb(std::size_t base64_length) {
+    const std::uint64_t quarters = static_cast<std::uint64_t>(base64_length) * 3 * 10;  // tenths * 4096
+    std::uint64_t tenths = quarters / 4096;
+    const std::uint64_t rest = quarters % 4096;
+    if (rest > 2048 || (rest == 2048 && tenths % 2 == 1)) ++tenths;
+    return static_cast<double>(tenths) / 10.0;
+}
+
+ordered_json image_meta(const ImageAttachment& image) {
+    return {{"name", image.name.empty() ? std::string("image") : utf8::repair(image.name)},
+            {"mimeType", utf8::repair(image.mimeType)},
+            {"size_kb", estimated_kb(image.data.size())}};
+}
+
+bool has_status(const ordered_json& record, std::string_view status) {
+    const auto found = record.find("status");
+    return found != record.end() && found->is_string() && found->get_ref<const std::string&>() == status;
+}
+
+bool has_id(const ordered_json& record, const std::string& id) {
+    const auto found = record.find("id");
+    return found != record.end() && found->is_string() && found->get_ref<const std::string&>() == id;
+}
+
+bool member_is_truthy(const ordered_json& record, const char* key) {
+    const auto found = record.find(key);
+    return found != record.end() && json_is_truthy(*found);
+}
+
+bool is_list_of_records(const ordered_json& value) {
+    if (!value.is_array()) return false;
+    for (const auto& record : value) {
+        if (!record.is_object()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SessionManager::SessionManager(std::filesystem::path storage_dir)
+    : storage_dir_(std::move(storage_dir)), file_(storage_dir_ / "sessions.json"), store_file_(file_) {
+    load();
+}
+
+void SessionManager::load() {
+    auto loaded = store_file_.load();
+    if (!loaded) return;
+    if (!is_list_of_records(*loaded)) {
+        store_file_.reject("holds no JSON array of conversation objects");
+        return;
+    }
+    // A conversation that was waiting when the last process ended can no longer be answered.
+    const std::string now = iso_local_timestamp();
+    for (auto& record : *loaded) {
+        if (has_status(record, "waiting")) {
+            record["status"] = "interrupted";
+            record["completed_at"] = now;
+        }
+    }
+    sessions_ = std::move(*loaded);
+    try {
+        save_locked();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "[store] cannot rewrite %s: %s\n", file_.c_str(), error.what());
+    }
+}
+
+void SessionManager::save_locked() {
+    // A failed write keeps the in-memory list authoritative; the next save writes it whole.
+    store_file_.save(dump_pretty(sessions_));
+}
+
+ordered_json* SessionManager::current_locked() {
+    if (!current_id_) return nullptr;
+    for (auto& record : sessions_) {
+        if (has_id(record, *current_id_)) return &record;
+    }
+    return nullptr;
+}
+
+ordered_json SessionManager::create_session(const std::string& summary_in, const std::string& project_dir) {
+    const std::string now = iso_local_timestamp();
+    const std::string summary = utf8::repair(summary_in);
+    const bool greeting = _is_greeting(summary);
+    ordered_json record = {
+        {"id", new_session_id()},
+        {"timestamp", now},
+        {"project_directory", utf8::repair(project_dir)},
+        {"summary", summary},
+        {"auto_title", ""},
+        {"title_source", nullptr},
+        {"messages", greeting ? ordered_json::array() : ordered_json::array({message("ai", summary, now)})},
+        {"feedback", nullptr},
+        {"image_count", 0},
+        {"images_meta", ordered_json::array()},
+        {"status", "waiting"},
+        {"completed_at", nullptr},
+    };
+    std::lock_guard lock(mutex_);
+    sessions_.push_back(record);
+    current_id_ = record["id"].get<std::string>();
+    force_new_ = false;
+    save_locked();
+    return record;
+}
+
+void SessionManager::update_current_session(const std::string& summary_in) {
+    const std::string now = iso_local_timestamp();
+    const std::string summary = utf8::repair(summary_in);
+    const std::string title = _generate_topic(summary);
+    std::lock_guard lock(mutex_);
+    if (auto* record = current_locked()) {
+        (*record)["summary"] = summary;
+        // A report names the conversation only while nothing else has.
+        if (!title.empty() && !member_is_truthy(*record, "title_source") && !member_is_truthy(*record, "auto_title")) {
+            (*record)["auto_title"] = title;
+        }
+        (*record)["status"] = "waiting";
+        (*record)["completed_at"] = nullptr;
+        (*record)["feedback"] = nullptr;
+        append_message(*record, message("ai", summary, now));
+    }
+    save_locked();
+}
+
+bool SessionManager::should_create_new() const { return force_new_ || !current_session_id(); }
+
+void SessionManager::force_new_conversation() { force_new_ = true; }
+
+void SessionManager::complete_session(const std::string& feedback_in, const std::vector<ImageAttachment>& images) {
+    const std::string now = iso_local_timestamp();
+    const std::string feedback = utf8::repair(feedback_in);
+    const std::string title = _generate_topic_from_user(feedback);
+    ordered_json meta = ordered_json::array();
+    for (const auto& image : images) meta.push_back(image_meta(image));
+
+    std::lock_guard lock(mutex_);
+    if (auto* record = current_locked()) {
+        (*record)["feedback"] = feedback;
+        (*record)["image_count"] = images.size();
+        (*record)["images_meta"] = std::move(meta);
+        (*record)["status"] = "completed";
+        (*record)["completed_at"] = now;
+        ordered_json reply = message("user", feedback, now);
+        reply["image_count"] = images.size();
+        append_message(*record, std::move(reply));
+        // The first reply that yields a title names the conversation for good.
+        if (!member_is_truthy(*record, "title_source") && !title.empty()) {
+            (*record)["auto_title"] = title;
+            (*record)["title_source"] = "user";
+        }
+    }
+    if (feedback.find(NEW_CONVERSATION_MARKER) != std::string::npos) force_new_ = true;
+    save_locked();
+}
+
+void SessionManager::timeout_session() {
+    const std::string now = iso_local_timestamp();
+    std::lock_guard lock(mutex_);
+    if (auto* record = current_locked()) {
+        (*record)["status"] = "timeout";
+        (*record)["completed_at"] = now;
+    }
+    save_locked();
+}
+
+ordered_json SessionManager::get_all_sessions() const {
+    std::lock_guard lock(mutex_);
+    ordered_json newest_first = ordered_json::array();
+    for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) newest_first.push_back(*it);
+    return newest_first;
+}
+
+std::optional<ordered_json> SessionManager::get_session(const std::string& session_id) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& record : sessions_) {
+        if (has_id(record, session_id)) return record;
+    }
+    return std::nullopt;
+}
+
+bool SessionManager::switch_to_session(const std::string& session_id) {
+    std::lock_guard lock(mutex_);
+    for (auto& record : sessions_) {
+        if (!has_id(record, session_id)) continue;
+        current_id_ = session_id;
+        if (has_status(record, "interrupted") || has_status(record, "completed") || has_status(record, "timeout")) {
+            record["status"] = "waiting";
+            record["completed_at"] = nullptr;
+            record["feedback"] = nullptr;
+        }
+        force_new_ = false;
+        save_locked();
+        return true;
+    }
+    return false;
+}
+
+bool SessionManager::delete_session(const std::string& session_id) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < sessions_.size(); ++i) {
+        if (!has_id(sessions_[i], session_id)) continue;
+        sessions_.erase(i);
+        if (current_id_ == session_id) {
+            current_id_.reset();
+            force_new_ = true;
+        }
+        save_locked();
+        return true;
+    }
+    return false;
+}
+
+void SessionManager::clear_sessions() {
+    std::lock_guard lock(mutex_);
+    sessions_ = ordered_json::array();
+    current_id_.reset();
+    force_new_ = true;
+    save_locked();
+}
+
+bool SessionManager::rename_session(const std::string& session_id, const std::string& new_title) {
+    std::lock_guard lock(mutex_);
+    for (auto& record : sessions_) {
+        if (!has_id(record, session_id)) continue;
+        record["custom_title"] = utf8::repair(new_title);
+        save_locked();
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::string> SessionManager::current_session_id() const {
+    std::lock_guard lock(mutex_);
+    return current_id_;
+}
+
+}  // namespace zelk

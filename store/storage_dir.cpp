@@ -1,0 +1,59 @@
+#include "store/storage_dir.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+namespace zelk {
+namespace {
+
+std::filesystem::path executable_dir() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path{} : exe.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path home_dir() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+// A portable installation ships (or its installer creates) a `data` folder beside
+// the executable; its presence is what makes a run "packaged". Everything else,
+// including development builds, keeps its files in the home directory.
+std::filesystem::path choose_storage_dir(const std::filesystem::path& exe_dir, const std::filesystem::path& home) {
+    std::error_code error;
+    if (!exe_dir.empty() && std::filesystem::is_directory(exe_dir / "data", error)) return exe_dir / "data";
+    return home / ".mcp-ai-zelk";
+}
+
+std::filesystem::path _get_storage_dir() { return choose_storage_dir(executable_dir(), home_dir()); }
+
+void ensure_private_dir(const std::filesystem::path& dir) {
+    std::error_code error;
+    if (std::filesystem::is_directory(dir, error)) return;
+    if (dir.has_parent_path() && dir.parent_path() != dir) std::filesystem::create_directories(dir.parent_path());
+    if (::mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        throw std::filesystem::filesystem_error("cannot create storage directory", dir,
+                                                std::error_code(errno, std::generic_category()));
+    }
+    if (!std::filesystem::is_directory(dir, error)) {
+        throw std::filesystem::filesystem_error("storage path is not a directory", dir,
+                                                std::make_error_code(std::errc::not_a_directory));
+    }
+}
+
+}  // namespace zelk

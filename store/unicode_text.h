@@ -1,0 +1,22 @@
+#pragma once
+// Code-point text operations with the semantics the title heuristics rely on:
+// Unicode white space, full lower-casing, sets of characters to strip.
+#include <string>
+#include <string_view>
+
+namespace zelk::text {
+
+bool is_space(char32_t c);
+std::u32string lower(std::u32string_view s);
+
+// Without a set: Unicode white space. With a set: any of its characters.
+std::u32string strip(std::u32string_view s);
+std::u32string strip(std::u32string_view s, std::u32string_view set);
+std::u32string left_strip(std::u32string_view s, std::u32string_view set);
+std::u32string right_strip(std::u32string_view s);
+std::u32string right_strip(std::u32string_view s, std::u32string_view set);
+
+bool contains(std::u32string_view s, std::u32string_view needle);
+void erase_all(std::u32string& s, std::u32string_view needle);
+
+}  // namespace zelk::text
