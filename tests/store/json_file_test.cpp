@@ -1,0 +1,106 @@
+#include "store/json_file.h"
+
+#include <gtest/gtest.h>
+
+#include "store/local_time.h"
+#include "store/storage_dir.h"
+#include "store/temp_dir.h"
+
+namespace zelk {
+namespace {
+
+using nlohmann::ordered_json;
+using testing::mode_of;
+using testing::read_text;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::write_text;
+
+TEST(JsonDump, PrettyFormIsTwoSpaceIndentedWithTextAsItselfAndNoFinalNewline) {
+    ordered_json value = ordered_json::object();
+    value["文字"] = "ü \" \\ \n \x01";
+    value["kb"] = 3.0;
+    value["half"] = 12.5;
+    value["list"] = ordered_json::array();
+    value["object"] = ordered_json::object();
+    value["nested"] = ordered_json::array({1, nullptr});
+    EXPECT_EQ(dump_pretty(value),
+              "{\n  \"文字\": \"ü \\\" \\\\ \\n \\u0001\",\n  \"kb\": 3.0,\n  \"half\": 12.5,\n  \"list\": [],\n"
+              "  \"object\": {},\n  \"nested\": [\n    1,\n    null\n  ]\n}");
+    EXPECT_EQ(dump_pretty(ordered_json::array()), "[]");
+}
+
+TEST(JsonDump, InvalidUtf8IsReplacedInsteadOfThrowing) {
+    const ordered_json value = {{"bad", "a\xff" "b"}};
+    EXPECT_EQ(dump_pretty(value), "{\n  \"bad\": \"a\uFFFDb\"\n}");
+    EXPECT_EQ(dump_line(value), "{\"bad\": \"a\uFFFDb\"}");
+    EXPECT_EQ(dump_compact(value), "{\"bad\":\"a\uFFFDb\"}");
+}
+
+TEST(JsonDump, LineFormSeparatesWithCommaSpaceAndColonSpace) {
+    const ordered_json value = ordered_json::parse(R"({"b": [1, 2.5, {"x": null}], "a": "中😀", "e": {}, "f": []})");
+    EXPECT_EQ(dump_line(value), R"({"b": [1, 2.5, {"x": null}], "a": "中😀", "e": {}, "f": []})");
+    EXPECT_EQ(dump_line(value, true), R"({"b": [1, 2.5, {"x": null}], "a": "\u4e2d\ud83d\ude00", "e": {}, "f": []})");
+    EXPECT_EQ(dump_line(ordered_json("\x7f"), true), R"("\u007f")");
+    EXPECT_EQ(dump_compact(value), R"({"b":[1,2.5,{"x":null}],"a":"中😀","e":{},"f":[]})");
+}
+
+TEST(AtomicWrite, ReplacesTheFileWithAPrivateOneAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const auto path = dir / "store.json";
+    write_text(path, "old");
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+    ASSERT_TRUE(write_file_atomically(path, "new"));
+    EXPECT_EQ(read_text(path), "new");
+    EXPECT_EQ(mode_of(path), 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    EXPECT_FALSE(write_file_atomically(dir / "missing" / "store.json", "x"));
+    ASSERT_TRUE(read_whole_file(path));
+    EXPECT_FALSE(read_whole_file(dir / "missing.json"));
+}
+
+TEST(StorageDir, DataFolderBesideTheExecutableElseTheHomeDirectory) {
+    TempDir install;
+    const auto home = install / "home";
+    EXPECT_EQ(choose_storage_dir(install.path(), home), home / ".mcp-ai-zelk");
+    write_text(install / "data", "a file, not a folder");
+    EXPECT_EQ(choose_storage_dir(install.path(), home), home / ".mcp-ai-zelk");
+    std::filesystem::remove(install / "data");
+    std::filesystem::create_directory(install / "data");
+    EXPECT_EQ(choose_storage_dir(install.path(), home), install / "data");
+
+    ScopedEnv home_env("HOME", home.string());
+    EXPECT_EQ(home_dir(), home);
+    EXPECT_EQ(_get_storage_dir(), home / ".mcp-ai-zelk") << "the test executable has no data folder beside it";
+}
+
+TEST(StorageDir, CreatedPrivateWithParents) {
+    TempDir root;
+    const auto dir = root / "a" / "b" / ".mcp-ai-zelk";
+    ensure_private_dir(dir);
+    EXPECT_EQ(mode_of(dir), 0700u);
+    EXPECT_NO_THROW(ensure_private_dir(dir));
+    write_text(root / "file", "");
+    EXPECT_THROW(ensure_private_dir(root / "file"), std::filesystem::filesystem_error);
+}
+
+TEST(LocalTime, IsoFormWithMicrosecondsOnlyWhenNotZero) {
+    ScopedEnv tz("TZ", "UTC");
+    tzset();
+    using namespace std::chrono;
+    const system_clock::time_point base{seconds(1741356309)};  // 2025-03-07T14:05:09Z
+    EXPECT_EQ(iso_local_timestamp(base), "2025-03-07T14:05:09");
+    EXPECT_EQ(iso_local_timestamp(base + microseconds(123456)), "2025-03-07T14:05:09.123456");
+    EXPECT_EQ(iso_local_timestamp(base + microseconds(7)), "2025-03-07T14:05:09.000007");
+    EXPECT_EQ(iso_local_timestamp(system_clock::time_point{} - microseconds(1)), "1969-12-31T23:59:59.999999");
+    {
+        ScopedEnv shanghai("TZ", "Asia/Shanghai");
+        tzset();
+        EXPECT_EQ(iso_local_timestamp(base), "2025-03-07T22:05:09");
+    }
+    tzset();
+}
+
+}  // namespace
+}  // namespace zelk
