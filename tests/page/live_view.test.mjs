@@ -1,0 +1,137 @@
+// The page follows the waiting tool call: reports arrive live in both views, the status
+// indicator tracks the server, and the chat list survives foreign clearings.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { callZelkBack, startClient, submit, waitUntilWaiting } from '../support/zelk.mjs';
+import { chooseChatStyle, launchBrowser, openZelkPage, waitForStatus } from '../support/browser.mjs';
+
+async function withServerAndBrowser(body) {
+  const session = await startClient();
+  const browser = await launchBrowser();
+  try {
+    await body(session, browser);
+  } finally {
+    await browser.close();
+    await session.close();
+  }
+}
+
+// Starts a zelk_back call and, once the server waits for the user, hands back the call
+// (wrapped, so that awaiting this does not await the call itself).
+async function report(session, port, args) {
+  const call = callZelkBack(session.client, args);
+  call.catch(() => {});  // a failing test closes the server under a waiting call
+  await waitUntilWaiting(port ?? await session.webPort());
+  return { answered: call };
+}
+
+const bubbleTexts = (page) => page.$$eval('#chatMessages .chat-bubble',
+  (bubbles) => bubbles.map((b) => [b.classList.contains('user') ? 'user' : 'ai', b.querySelector('.summary-markdown').textContent]));
+
+test('a report arrives live in the classic view, and in the chat view as one appended bubble', async () => {
+  await withServerAndBrowser(async (session, browser) => {
+    // The first call of a conversation waits in standby: the page keeps its placeholder.
+    const opening = await report(session, undefined, {
+      summary: '准备就绪', project_directory: '/srv/demo-project', model_name: 'GPT-5',
+    });
+    const port = await session.webPort();
+    const page = await openZelkPage(browser, port);
+    assert.equal(await page.textContent('#combinedSummaryContent'), '等待 AI 即时报告...');
+    await page.waitForFunction(() => document.getElementById('projectPath').textContent === '/srv/demo-project');
+    await page.fill('#feedback', '开始');
+    await page.click('#submitBtn');
+    assert.match((await opening.answered).content[0].text, /开始/);
+
+    // The next report replaces the summary without a reload, with the model's mark and name.
+    const second = await report(session, port, { summary: '# 第一份报告\n\n修改了 **解析器**', model_name: 'GPT-5' });
+    await page.waitForFunction(() => document.querySelector('#combinedSummaryContent h1')?.textContent === '第一份报告');
+    assert.equal(await page.textContent('#combinedSummaryContent strong'), '解析器');
+    await waitForStatus(page, 'connected');
+    assert.equal(await page.textContent('#classicModelLabel span'), 'GPT-5');
+    assert.equal(await page.locator('#classicModelLabel svg.chat-model-icon').count(), 1);
+    assert.equal(await page.textContent('#modelNameDisplay'), '(GPT-5)');
+
+    await chooseChatStyle(page, 'chat');
+    await page.waitForFunction(() => [...document.querySelectorAll('#chatMessages .chat-bubble.ai')]
+      .some((bubble) => bubble.textContent.includes('第一份报告')));
+    const before = await bubbleTexts(page);
+    await page.$$eval('#chatMessages .chat-bubble', (bubbles) => bubbles.forEach((b) => { b.dataset.mark = 'old'; }));
+
+    await page.fill('#chatFeedback', '第三轮');
+    await page.press('#chatFeedback', 'Control+Enter');
+    await page.waitForSelector('#chatTyping.visible');
+    assert.match((await second.answered).content[0].text, /第三轮/);
+
+    const third = await report(session, port, { summary: '第三份报告：*完成*', model_name: 'GPT-5' });
+    await page.waitForFunction((n) => document.querySelectorAll('#chatMessages .chat-bubble').length === n, before.length + 2);
+    assert.deepEqual(await bubbleTexts(page), [...before, ['user', '第三轮'], ['ai', '第三份报告：完成']]);
+    // Earlier bubbles are the very same elements: the list was appended to, not rebuilt.
+    assert.equal(await page.locator('#chatMessages .chat-bubble[data-mark="old"]').count(), before.length);
+    assert.equal(await page.isVisible('#chatTyping'), false);
+    assert.equal(await page.textContent('#chatModelLabel span'), 'GPT-5');
+
+    await page.fill('#chatFeedback', '好');
+    await page.click('#chatSendBtn');
+    await third.answered;
+    assert.deepEqual(page.pageErrors, []);
+  });
+});
+
+test('the status indicator follows waiting, processing, standby and a lost server', async () => {
+  await withServerAndBrowser(async (session, browser) => {
+    const call = await report(session, undefined, { summary: '报告' });
+    const port = await session.webPort();
+    const page = await openZelkPage(browser, port);
+    const statusText = () => page.textContent('#topStatusIndicator .status-text');
+
+    await waitForStatus(page, 'connected');
+    assert.equal(await statusText(), '已连接');
+
+    await chooseChatStyle(page, 'chat');
+    await page.fill('#chatFeedback', '做下一步');
+    await page.click('#chatSendBtn');
+    await call.answered;
+    // A chat reply was sent and no report has come back yet: the agent is at work.
+    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '处理中');
+    assert.ok(await page.$('#topStatusIndicator.waiting'));
+
+    const next = await report(session, port, { summary: '下一份' });
+    await waitForStatus(page, 'connected');
+    // A reply from the classic view leaves nothing waiting: the server stands by.
+    await chooseChatStyle(page, 'classic');
+    await page.fill('#feedback', '结束');
+    await page.click('#submitBtn');
+    await next.answered;
+    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '待命中');
+    assert.ok(await page.$('#topStatusIndicator.waiting'));
+
+    await session.close();
+    await waitForStatus(page, 'disconnected');
+    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '连接失败');
+  });
+});
+
+test('bubbles removed by anything but the page come back in order', async () => {
+  await withServerAndBrowser(async (session, browser) => {
+    const opening = await report(session, undefined, { summary: '准备就绪' });
+    const port = await session.webPort();
+    await submit(port, { feedback: '开始' });
+    await opening.answered;
+    const call = await report(session, port, { summary: '**第一条**' });
+    const page = await openZelkPage(browser, port);
+    await chooseChatStyle(page, 'chat');
+    await page.waitForSelector('#chatMessages .chat-bubble.ai');
+    await page.evaluate(() => addChatBubble('user', '本地消息', '2025-03-07T09:05:00.123456', 2));
+    const before = await bubbleTexts(page);
+    assert.equal(await page.textContent('#chatMessages .chat-bubble.user:last-child .action-time'), '2025/03/07 09:05:00');
+    assert.equal(await page.textContent('#chatMessages .chat-bubble.user:last-child .bubble-image-count'), '\u{1F4CE} 2 张图片');
+
+    await page.evaluate(() => { document.getElementById('chatMessages').innerHTML = ''; });
+    await page.waitForFunction((n) => document.querySelectorAll('#chatMessages .chat-bubble').length === n, before.length);
+    assert.deepEqual(await bubbleTexts(page), before);
+
+    await page.fill('#chatFeedback', '好');
+    await page.click('#chatSendBtn');
+    await call.answered;
+  });
+});
