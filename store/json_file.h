@@ -23,6 +23,10 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content,
                            std::filesystem::perms mode);
 
+// Deletes what replaced versions of `path` a process left behind when it ended
+// before their background deletion.
+void remove_retired_files(const std::filesystem::path& path);
+
 // The file's bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 

@@ -62,6 +62,20 @@ bool member_is_truthy(const ordered_json& record, const char* key) {
     return found != record.end() && json_is_truthy(*found);
 }
 
+// A record as it stands one level deep in the file's array.
+std::string record_in_list(const ordered_json& record) {
+    const std::string alone = dump_pretty(record);
+    std::string nested;
+    nested.reserve(alone.size() + alone.size() / 16);
+    nested += "  ";
+    // Serialised strings hold no raw line feed, so every one starts a new line.
+    for (char c : alone) {
+        nested += c;
+        if (c == '\n') nested += "  ";
+    }
+    return nested;
+}
+
 bool is_list_of_records(const ordered_json& value) {
     if (!value.is_array()) return false;
     for (const auto& record : value) {
@@ -93,6 +107,7 @@ void SessionManager::load() {
         }
     }
     sessions_ = std::move(*loaded);
+    record_text_.assign(sessions_.size(), std::string());
     try {
         save_locked();
     } catch (const std::exception& error) {
@@ -101,16 +116,44 @@ void SessionManager::load() {
 }
 
 void SessionManager::save_locked() {
+    // The same text as dump_pretty(sessions_), from the records' cached texts.
+    std::size_t size = 4;
+    for (std::size_t i = 0; i < sessions_.size(); ++i) {
+        if (record_text_[i].empty()) record_text_[i] = record_in_list(sessions_[i]);
+        size += record_text_[i].size() + 2;
+    }
+    std::string content;
+    if (sessions_.empty()) {
+        content = "[]";
+    } else {
+        content.reserve(size);
+        content += "[\n";
+        for (std::size_t i = 0; i < record_text_.size(); ++i) {
+            if (i) content += ",\n";
+            content += record_text_[i];
+        }
+        content += "\n]";
+    }
     // A failed write keeps the in-memory list authoritative; the next save writes it whole.
-    store_file_.save(dump_pretty(sessions_));
+    store_file_.save(content);
+}
+
+std::optional<std::size_t> SessionManager::index_of_locked(const std::string& session_id) const {
+    for (std::size_t i = 0; i < sessions_.size(); ++i) {
+        if (has_id(sessions_[i], session_id)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> SessionManager::current_index_locked() const {
+    return current_id_ ? index_of_locked(*current_id_) : std::nullopt;
 }
 
 ordered_json* SessionManager::current_locked() {
-    if (!current_id_) return nullptr;
-    for (auto& record : sessions_) {
-        if (has_id(record, *current_id_)) return &record;
-    }
-    return nullptr;
+    const auto index = current_index_locked();
+    if (!index) return nullptr;
+    touched_locked(*index);  // every caller changes it
+    return &sessions_[*index];
 }
 
 ordered_json SessionManager::create_session(const std::string& summary_in, const std::string& project_dir) {
@@ -133,6 +176,7 @@ ordered_json SessionManager::create_session(const std::string& summary_in, const
     };
     std::lock_guard lock(mutex_);
     sessions_.push_back(record);
+    record_text_.emplace_back();
     current_id_ = record["id"].get<std::string>();
     force_new_ = false;
     save_locked();
@@ -208,47 +252,46 @@ ordered_json SessionManager::get_all_sessions() const {
 
 std::optional<ordered_json> SessionManager::get_session(const std::string& session_id) const {
     std::lock_guard lock(mutex_);
-    for (const auto& record : sessions_) {
-        if (has_id(record, session_id)) return record;
-    }
-    return std::nullopt;
+    const auto index = index_of_locked(session_id);
+    if (!index) return std::nullopt;
+    return sessions_[*index];
 }
 
 bool SessionManager::switch_to_session(const std::string& session_id) {
     std::lock_guard lock(mutex_);
-    for (auto& record : sessions_) {
-        if (!has_id(record, session_id)) continue;
-        current_id_ = session_id;
-        if (has_status(record, "interrupted") || has_status(record, "completed") || has_status(record, "timeout")) {
-            record["status"] = "waiting";
-            record["completed_at"] = nullptr;
-            record["feedback"] = nullptr;
-        }
-        force_new_ = false;
-        save_locked();
-        return true;
+    const auto index = index_of_locked(session_id);
+    if (!index) return false;
+    current_id_ = session_id;
+    auto& record = sessions_[*index];
+    if (has_status(record, "interrupted") || has_status(record, "completed") || has_status(record, "timeout")) {
+        record["status"] = "waiting";
+        record["completed_at"] = nullptr;
+        record["feedback"] = nullptr;
+        touched_locked(*index);
     }
-    return false;
+    force_new_ = false;
+    save_locked();
+    return true;
 }
 
 bool SessionManager::delete_session(const std::string& session_id) {
     std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < sessions_.size(); ++i) {
-        if (!has_id(sessions_[i], session_id)) continue;
-        sessions_.erase(i);
-        if (current_id_ == session_id) {
-            current_id_.reset();
-            force_new_ = true;
-        }
-        save_locked();
-        return true;
+    const auto index = index_of_locked(session_id);
+    if (!index) return false;
+    sessions_.erase(*index);
+    record_text_.erase(record_text_.begin() + static_cast<std::ptrdiff_t>(*index));
+    if (current_id_ == session_id) {
+        current_id_.reset();
+        force_new_ = true;
     }
-    return false;
+    save_locked();
+    return true;
 }
 
 void SessionManager::clear_sessions() {
     std::lock_guard lock(mutex_);
     sessions_ = ordered_json::array();
+    record_text_.clear();
     current_id_.reset();
     force_new_ = true;
     save_locked();
@@ -256,13 +299,12 @@ void SessionManager::clear_sessions() {
 
 bool SessionManager::rename_session(const std::string& session_id, const std::string& new_title) {
     std::lock_guard lock(mutex_);
-    for (auto& record : sessions_) {
-        if (!has_id(record, session_id)) continue;
-        record["custom_title"] = utf8::repair(new_title);
-        save_locked();
-        return true;
-    }
-    return false;
+    const auto index = index_of_locked(session_id);
+    if (!index) return false;
+    sessions_[*index]["custom_title"] = utf8::repair(new_title);
+    touched_locked(*index);
+    save_locked();
+    return true;
 }
 
 std::optional<std::string> SessionManager::current_session_id() const {

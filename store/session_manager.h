@@ -49,12 +49,19 @@ private:
     void load();
     void save_locked();
     ordered_json* current_locked();
+    std::optional<std::size_t> current_index_locked() const;
+    std::optional<std::size_t> index_of_locked(const std::string& session_id) const;
+    // Marks a record as changed, so that the next save serialises it again.
+    void touched_locked(std::size_t index) { record_text_[index].clear(); }
 
     std::filesystem::path storage_dir_;
     std::filesystem::path file_;
     StoreFile store_file_;  // guarded by mutex_ after construction
     mutable std::mutex mutex_;
     ordered_json sessions_ = ordered_json::array();
+    // Each record's text as it stands inside the file; empty when it must be
+    // serialised again. Saves then cost one serialisation per changed record.
+    std::vector<std::string> record_text_;
     std::optional<std::string> current_id_;  // guarded by mutex_
     std::atomic<bool> force_new_{true};
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "store/local_time.h"
 #include "store/storage_dir.h"
 #include "store/temp_dir.h"
@@ -53,7 +56,16 @@ TEST(AtomicWrite, ReplacesTheFileWithAPrivateOneAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(write_file_atomically(path, "new"));
     EXPECT_EQ(read_text(path), "new");
     EXPECT_EQ(mode_of(path), 0600u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // The replaced file is deleted in the background.
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(dir.path()), {}); };
+    for (int wait = 0; wait < 100 && entries() > 1; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(entries(), 1);
+
+    write_text(dir / ".store.json.tmp-AbCdEf-old", "left behind by an ended process");
+    write_text(dir / ".store.json.tmp-AbCdEf", "a save in progress elsewhere");
+    remove_retired_files(path);
+    EXPECT_FALSE(std::filesystem::exists(dir / ".store.json.tmp-AbCdEf-old"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".store.json.tmp-AbCdEf"));
 
     EXPECT_FALSE(write_file_atomically(dir / "missing" / "store.json", "x"));
     ASSERT_TRUE(read_whole_file(path));

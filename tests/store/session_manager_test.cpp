@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "store/json_file.h"
 #include "store/temp_dir.h"
 
 namespace zelk {
@@ -296,6 +297,32 @@ TEST_F(SessionManagerTest, ListIsNewestFirstAndHandsOutCopies) {
     single["status"] = "changed";
     EXPECT_EQ((*store.get_session(second))["summary"], "第二个");
     EXPECT_EQ((*store.get_session(first))["status"], "waiting");
+}
+
+TEST_F(SessionManagerTest, FileAlwaysHoldsTheWholeListOldestFirst) {
+    SessionManager store(dir());
+    const auto file_matches_list = [&] {
+        ordered_json oldest_first = ordered_json::array();
+        for (const auto& record : store.get_all_sessions()) oldest_first.insert(oldest_first.begin(), record);
+        return read_text(file()) == dump_pretty(oldest_first);
+    };
+    const std::string a = store.create_session("第一个", "/p")["id"];
+    EXPECT_TRUE(file_matches_list());
+    const std::string b = store.create_session("我是GitHub Copilot", "/p")["id"];
+    store.complete_session("做一个登录页面吧\n第二行", {{"AAAA", "image/png", "a"}});
+    EXPECT_TRUE(file_matches_list());
+    const std::string c = store.create_session("第三个", "/p")["id"];
+    store.rename_session(b, "名字");
+    EXPECT_TRUE(file_matches_list());
+    store.delete_session(a);
+    EXPECT_TRUE(file_matches_list());
+    store.switch_to_session(b);
+    store.update_current_session("继续");
+    store.timeout_session();
+    EXPECT_TRUE(file_matches_list());
+    store.delete_session(c);
+    store.delete_session(b);
+    EXPECT_EQ(read_text(file()), "[]");
 }
 
 TEST_F(SessionManagerTest, InvalidUtf8InTextIsStoredRepaired) {

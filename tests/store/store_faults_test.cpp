@@ -79,6 +79,7 @@ TEST(SessionStoreConcurrency, SimultaneousCompletionsRenamesAndDeletionsAreAllKe
 TEST(SessionStoreCrash, KillDuringASaveNeverLeavesAnUnreadableFile) {
     TempDir temp;
     const auto dir = temp / "store";
+    SessionManager(dir).create_session("第一个", "/p");  // a file exists before the first kill
     for (int round = 0; round < 15; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);

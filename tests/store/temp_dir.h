@@ -16,8 +16,11 @@ public:
         path_ = pattern;
     }
     ~TempDir() {
+        // Replaced store files are deleted in the background and may vanish mid-walk.
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        for (int attempt = 0; attempt < 50 && std::filesystem::exists(path_, ignored); ++attempt) {
+            std::filesystem::remove_all(path_, ignored);
+        }
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
