@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <system_error>
 #include <thread>
 
@@ -44,16 +47,29 @@ void append_line(const ordered_json& value, bool ascii_only, std::string& out) {
     }
 }
 
-bool write_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
+bool write_all(int fd, std::span<const std::string_view> content) {
+    std::vector<std::string_view> pieces(content.begin(), content.end());
+    std::size_t next = 0;
+    std::vector<iovec> batch;
+    for (;;) {
+        while (next < pieces.size() && pieces[next].empty()) ++next;
+        if (next == pieces.size()) return true;
+        batch.clear();
+        for (std::size_t i = next; i < pieces.size() && batch.size() < 1024; ++i) {
+            batch.push_back({const_cast<char*>(pieces[i].data()), pieces[i].size()});
+        }
+        const ssize_t written = ::writev(fd, batch.data(), static_cast<int>(batch.size()));
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        content.remove_prefix(static_cast<std::size_t>(written));
+        for (auto left = static_cast<std::size_t>(written); left > 0; ++next) {
+            const std::size_t taken = std::min(left, pieces[next].size());
+            pieces[next].remove_prefix(taken);
+            left -= taken;
+            if (!pieces[next].empty()) break;
+        }
     }
-    return true;
 }
 
 // The replaced file lives on under this suffix until deleted in the background:
@@ -81,11 +97,18 @@ std::string dump_line(const ordered_json& value, bool ascii_only) {
 
 std::string dump_compact(const ordered_json& value) { return dump_scalar(value, false); }
 
+constexpr auto PRIVATE_FILE = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content) {
-    return write_file_atomically(path, content, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return write_file_atomically(path, std::span(&content, 1), PRIVATE_FILE);
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           std::filesystem::perms mode) {
+    return write_file_atomically(path, std::span(&content, 1), mode);
+}
+
+bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                            std::filesystem::perms mode) {
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
     std::string temp_name = path.filename().string();
@@ -95,7 +118,7 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
     if (fd < 0) return false;
     const auto wanted = static_cast<mode_t>(mode & std::filesystem::perms::mask);
-    bool ok = (wanted == (S_IRUSR | S_IWUSR) || ::fchmod(fd, wanted) == 0) && write_all(fd, content) &&
+    bool ok = (wanted == (S_IRUSR | S_IWUSR) || ::fchmod(fd, wanted) == 0) && write_all(fd, pieces) &&
               ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     // Until the rename the old file is untouched; a crash leaves only a stray temporary file.

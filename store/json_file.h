@@ -2,6 +2,7 @@
 // Reading and atomically replacing the JSON files we own.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
 // The same with the given permissions for the new file.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content,
                            std::filesystem::perms mode);
+// The same for content given in pieces, written in order without joining them first.
+bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
+                           std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_write);
 
 // Deletes what replaced versions of `path` a process left behind when it ended
 // before their background deletion.

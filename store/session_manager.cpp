@@ -116,26 +116,17 @@ void SessionManager::load() {
 }
 
 void SessionManager::save_locked() {
-    // The same text as dump_pretty(sessions_), from the records' cached texts.
-    std::size_t size = 4;
+    // The text of dump_pretty(sessions_), written from the records' cached texts.
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * sessions_.size() + 1);
     for (std::size_t i = 0; i < sessions_.size(); ++i) {
         if (record_text_[i].empty()) record_text_[i] = record_in_list(sessions_[i]);
-        size += record_text_[i].size() + 2;
+        pieces.push_back(i == 0 ? "[\n" : ",\n");
+        pieces.push_back(record_text_[i]);
     }
-    std::string content;
-    if (sessions_.empty()) {
-        content = "[]";
-    } else {
-        content.reserve(size);
-        content += "[\n";
-        for (std::size_t i = 0; i < record_text_.size(); ++i) {
-            if (i) content += ",\n";
-            content += record_text_[i];
-        }
-        content += "\n]";
-    }
+    pieces.push_back(sessions_.empty() ? "[]" : "\n]");
     // A failed write keeps the in-memory list authoritative; the next save writes it whole.
-    store_file_.save(content);
+    store_file_.save(pieces);
 }
 
 std::optional<std::size_t> SessionManager::index_of_locked(const std::string& session_id) const {

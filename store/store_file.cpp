@@ -71,13 +71,13 @@ bool StoreFile::set_aside_unusable_file() {
     return false;
 }
 
-bool StoreFile::save(std::string_view content) {
+bool StoreFile::save(std::span<const std::string_view> pieces) {
     ensure_private_dir(path_.parent_path());
     if (unusable_) {
         if (!set_aside_unusable_file()) return false;
         unusable_ = false;
     }
-    return write_file_atomically(path_, content);
+    return write_file_atomically(path_, pieces);
 }
 
 }  // namespace zelk

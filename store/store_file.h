@@ -4,6 +4,7 @@
 // aside (name.unreadable-TIME) just before the first save replaces it.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,8 @@ public:
 
     // Creates the storage directory when missing (throws when it cannot) and replaces
     // the file. False when the file could not be written; the old one then stays.
-    bool save(std::string_view content);
+    bool save(std::string_view content) { return save(std::span(&content, 1)); }
+    bool save(std::span<const std::string_view> pieces);
 
     // Where an unusable file was moved, once that happened.
     const std::optional<std::filesystem::path>& set_aside_to() const { return set_aside_to_; }

@@ -72,6 +72,19 @@ TEST(AtomicWrite, ReplacesTheFileWithAPrivateOneAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(read_whole_file(dir / "missing.json"));
 }
 
+TEST(AtomicWrite, ManyPiecesAreWrittenInOrder) {
+    TempDir dir;
+    std::vector<std::string> texts;
+    std::string joined;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + std::string(i % 50, 'x'));
+        joined += texts.back();
+    }
+    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    ASSERT_TRUE(write_file_atomically(dir / "pieces", pieces));
+    EXPECT_EQ(read_text(dir / "pieces"), joined);
+}
+
 TEST(StorageDir, DataFolderBesideTheExecutableElseTheHomeDirectory) {
     TempDir install;
     const auto home = install / "home";

@@ -344,10 +344,7 @@ TEST_F(SessionManagerTest, UnreadableFileIsReportedKeptAndMovedAsideBeforeTheFir
     };
     for (const auto& [name, content] : cases) {
         SCOPED_TRACE(name);
-        std::filesystem::remove_all(dir());
-        std::filesystem::create_directories(dir());
-        write_text(file(), content);
-
+        testing::reset_to_single_file(file(), content);
         ::testing::internal::CaptureStderr();
         SessionManager store(dir());
         const std::string diagnostics = ::testing::internal::GetCapturedStderr();
@@ -358,10 +355,7 @@ TEST_F(SessionManagerTest, UnreadableFileIsReportedKeptAndMovedAsideBeforeTheFir
 
         store.create_session(REPORT, "/p");
         EXPECT_EQ(ordered_json::parse(read_text(file())).size(), 1u);
-        std::vector<std::filesystem::path> kept;
-        for (const auto& entry : std::filesystem::directory_iterator(dir())) {
-            if (entry.path().filename().string().starts_with("sessions.json.unreadable-")) kept.push_back(entry.path());
-        }
+        const auto kept = testing::files_starting_with(dir(), "sessions.json.unreadable-");
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(read_text(kept[0]), content);
     }

@@ -273,9 +273,7 @@ TEST_F(SettingsManagerTest, NonFiniteNumberFailsAtItsMemberAfterApplyingTheEarli
 TEST_F(SettingsManagerTest, UnusableFileGivesTheDefaultsIsReportedAndKept) {
     for (const char* content : {"{\"theme\": ", "[1, 2]", "\xff"}) {
         SCOPED_TRACE(content);
-        std::filesystem::remove_all(dir());
-        std::filesystem::create_directories(dir());
-        write_text(file(), content);
+        testing::reset_to_single_file(file(), content);
         ::testing::internal::CaptureStderr();
         SettingsManager store(dir());
         EXPECT_THAT(::testing::internal::GetCapturedStderr(), StartsWith("[store] "));
@@ -283,12 +281,9 @@ TEST_F(SettingsManagerTest, UnusableFileGivesTheDefaultsIsReportedAndKept) {
         EXPECT_EQ(read_text(file()), content);
 
         store.update({{"theme", "light"}});
-        int kept = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir())) {
-            kept += entry.path().filename().string().starts_with("settings.json.unreadable-") &&
-                    read_text(entry.path()) == content;
-        }
-        EXPECT_EQ(kept, 1);
+        const auto kept = testing::files_starting_with(dir(), "settings.json.unreadable-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(read_text(kept[0]), content);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zelk::testing {
 
@@ -73,6 +74,22 @@ inline void write_text(const std::filesystem::path& path, const std::string& con
     if (!file) throw std::runtime_error("cannot write " + path.string());
     std::fwrite(content.data(), 1, content.size(), file);
     std::fclose(file);
+}
+
+// Makes `file`'s folder hold only `file`, with `content`.
+inline void reset_to_single_file(const std::filesystem::path& file, const std::string& content) {
+    std::filesystem::remove_all(file.parent_path());
+    std::filesystem::create_directories(file.parent_path());
+    write_text(file, content);
+}
+
+inline std::vector<std::filesystem::path> files_starting_with(const std::filesystem::path& dir,
+                                                              const std::string& prefix) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    }
+    return found;
 }
 
 inline unsigned mode_of(const std::filesystem::path& path) {
