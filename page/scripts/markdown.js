@@ -42,16 +42,27 @@ function renderMarkdownLink(match, label, address) {
   return `<a class="md-link" href="${attribute}" target="_blank" rel="noopener noreferrer">${label}</a>`;
 }
 
-// Judges the address as the browser will read it from the attribute: character
-// references decoded, then parsed (which drops tabs, line breaks and edge spaces).
-function isSafeLinkAddress(attribute) {
+function decodeCharacterReferences(text) {
   const holder = document.createElement('textarea');
-  holder.innerHTML = attribute;
+  holder.innerHTML = text;
+  return holder.value;
+}
+
+function linkProtocol(address) {
   try {
-    return SAFE_LINK_PROTOCOLS.includes(new URL(holder.value, document.baseURI).protocol);
+    return new URL(address, document.baseURI).protocol;
   } catch (error) {
-    return false;
+    return '';
   }
+}
+
+// Judges the address as the browser will read it from the attribute (character references
+// decoded, then parsed, which drops tabs, line breaks and edge spaces), and once more with
+// references the author typed decoded too, so that an encoded scheme cannot pass as a path.
+function isSafeLinkAddress(attribute) {
+  const asRead = decodeCharacterReferences(attribute);
+  const asMeant = decodeCharacterReferences(asRead);
+  return [asRead, asMeant].every((address) => SAFE_LINK_PROTOCOLS.includes(linkProtocol(address)));
 }
 
 function showCopyButtonFeedback(button, text) {
