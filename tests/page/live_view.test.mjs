@@ -2,28 +2,8 @@
 // indicator tracks the server, and the chat list survives foreign clearings.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { callZelkBack, startClient, submit, waitUntilWaiting } from '../support/zelk.mjs';
-import { chooseChatStyle, launchBrowser, openZelkPage, waitForStatus } from '../support/browser.mjs';
-
-async function withServerAndBrowser(body) {
-  const session = await startClient();
-  const browser = await launchBrowser();
-  try {
-    await body(session, browser);
-  } finally {
-    await browser.close();
-    await session.close();
-  }
-}
-
-// Starts a zelk_back call and, once the server waits for the user, hands back the call
-// (wrapped, so that awaiting this does not await the call itself).
-async function report(session, port, args) {
-  const call = callZelkBack(session.client, args);
-  call.catch(() => {});  // a failing test closes the server under a waiting call
-  await waitUntilWaiting(port ?? await session.webPort());
-  return { answered: call };
-}
+import { chooseChatStyle, openZelkPage, waitForStatus } from '../support/browser.mjs';
+import { openConversation, report, withServerAndBrowser } from './fixture.mjs';
 
 const bubbleTexts = (page) => page.$$eval('#chatMessages .chat-bubble',
   (bubbles) => bubbles.map((b) => [b.classList.contains('user') ? 'user' : 'ai', b.querySelector('.summary-markdown').textContent]));
@@ -31,7 +11,7 @@ const bubbleTexts = (page) => page.$$eval('#chatMessages .chat-bubble',
 test('a report arrives live in the classic view, and in the chat view as one appended bubble', async () => {
   await withServerAndBrowser(async (session, browser) => {
     // The first call of a conversation waits in standby: the page keeps its placeholder.
-    const opening = await report(session, undefined, {
+    const opening = await report(session, {
       summary: '准备就绪', project_directory: '/srv/demo-project', model_name: 'GPT-5',
     });
     const port = await session.webPort();
@@ -43,7 +23,7 @@ test('a report arrives live in the classic view, and in the chat view as one app
     assert.match((await opening.answered).content[0].text, /开始/);
 
     // The next report replaces the summary without a reload, with the model's mark and name.
-    const second = await report(session, port, { summary: '# 第一份报告\n\n修改了 **解析器**', model_name: 'GPT-5' });
+    const second = await report(session, { summary: '# 第一份报告\n\n修改了 **解析器**', model_name: 'GPT-5' }, port);
     await page.waitForFunction(() => document.querySelector('#combinedSummaryContent h1')?.textContent === '第一份报告');
     assert.equal(await page.textContent('#combinedSummaryContent strong'), '解析器');
     await waitForStatus(page, 'connected');
@@ -62,7 +42,7 @@ test('a report arrives live in the classic view, and in the chat view as one app
     await page.waitForSelector('#chatTyping.visible');
     assert.match((await second.answered).content[0].text, /第三轮/);
 
-    const third = await report(session, port, { summary: '第三份报告：*完成*', model_name: 'GPT-5' });
+    const third = await report(session, { summary: '第三份报告：*完成*', model_name: 'GPT-5' }, port);
     await page.waitForFunction((n) => document.querySelectorAll('#chatMessages .chat-bubble').length === n, before.length + 2);
     assert.deepEqual(await bubbleTexts(page), [...before, ['user', '第三轮'], ['ai', '第三份报告：完成']]);
     // Earlier bubbles are the very same elements: the list was appended to, not rebuilt.
@@ -79,7 +59,7 @@ test('a report arrives live in the classic view, and in the chat view as one app
 
 test('the status indicator follows waiting, processing, standby and a lost server', async () => {
   await withServerAndBrowser(async (session, browser) => {
-    const call = await report(session, undefined, { summary: '报告' });
+    const call = await report(session, { summary: '报告' });
     const port = await session.webPort();
     const page = await openZelkPage(browser, port);
     const statusText = () => page.textContent('#topStatusIndicator .status-text');
@@ -95,7 +75,7 @@ test('the status indicator follows waiting, processing, standby and a lost serve
     await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '处理中');
     assert.ok(await page.$('#topStatusIndicator.waiting'));
 
-    const next = await report(session, port, { summary: '下一份' });
+    const next = await report(session, { summary: '下一份' }, port);
     await waitForStatus(page, 'connected');
     // A reply from the classic view leaves nothing waiting: the server stands by.
     await chooseChatStyle(page, 'classic');
@@ -113,11 +93,8 @@ test('the status indicator follows waiting, processing, standby and a lost serve
 
 test('bubbles removed by anything but the page come back in order', async () => {
   await withServerAndBrowser(async (session, browser) => {
-    const opening = await report(session, undefined, { summary: '准备就绪' });
-    const port = await session.webPort();
-    await submit(port, { feedback: '开始' });
-    await opening.answered;
-    const call = await report(session, port, { summary: '**第一条**' });
+    const port = await openConversation(session);
+    const call = await report(session, { summary: '**第一条**' }, port);
     const page = await openZelkPage(browser, port);
     await chooseChatStyle(page, 'chat');
     await page.waitForSelector('#chatMessages .chat-bubble.ai');

@@ -2,7 +2,8 @@
 // agent writes in a report, the page shows it as text and never runs it.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { callZelkBack, startClient, submit, waitUntilWaiting } from '../support/zelk.mjs';
+import { startClient, submit } from '../support/zelk.mjs';
+import { openConversation, report } from './fixture.mjs';
 import { chooseChatStyle, launchBrowser, openZelkPage } from '../support/browser.mjs';
 
 const wrap = (html) => `<div class="md-content"><p class="md-p">${html}</p></div>`;
@@ -32,14 +33,8 @@ let waiting;
 
 before(async () => {
   session = await startClient();
-  const opening = callZelkBack(session.client, { summary: '准备就绪' });
-  port = await session.webPort();
-  await waitUntilWaiting(port);
-  await submit(port, { feedback: '开始' });
-  await opening;
-  waiting = callZelkBack(session.client, { summary: HOSTILE_REPORT });
-  waiting.catch(() => {});
-  await waitUntilWaiting(port);
+  port = await openConversation(session);
+  waiting = (await report(session, { summary: HOSTILE_REPORT }, port)).answered;
   browser = await launchBrowser();
   await browser.context.grantPermissions(['clipboard-read', 'clipboard-write']);
   page = await openZelkPage(browser, port);

@@ -33,10 +33,12 @@ export async function launchBrowser({ viewport = { width: 1400, height: 900 } } 
 }
 
 // Opens the page the web service serves; `pageErrors` collects uncaught script errors.
-export async function openZelkPage(browser, port, route = '/') {
+// `init` (a function, with `initArg`) runs in the page before any of its own script.
+export async function openZelkPage(browser, port, { route = '/', init, initArg } = {}) {
   const page = await browser.context.newPage();
   page.pageErrors = [];
   page.on('pageerror', (error) => page.pageErrors.push(error.message));
+  if (init) await page.addInitScript(init, initArg);
   await page.goto(`http://127.0.0.1:${port}${route}`);
   await page.waitForFunction(() => typeof handleWsMessage === 'function');
   return page;
