@@ -6,7 +6,8 @@
 import { stat } from 'node:fs/promises';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { readVmRssKiB, startClient, storageDir, submit, waitUntilWaiting } from '../tests/support/zelk.mjs';
+import { callZelkBack, readVmRssKiB, startClient, storageDir, waitUntilWaiting } from '../tests/support/zelk.mjs';
+import { preparePost } from './prepared_post.mjs';
 import { median, mib, ms, numericOption, percentile, verdict } from './statistics.mjs';
 import { referenceSubject, zelkSubject } from './subjects.mjs';
 
@@ -15,16 +16,16 @@ const WARM_UP = 5;
 
 async function round(session, port, index) {
   const reply = `第 ${index} 轮回复`;
-  const call = session.client.callTool({
-    name: 'zelk_back',
-    arguments: { summary: `第 ${index} 轮工作报告：修改了解析器并补充了测试。`, model_name: 'bench-model' },
-  }, undefined, { timeout: 120_000 });
+  const call = callZelkBack(session.client,
+    { summary: `第 ${index} 轮工作报告：修改了解析器并补充了测试。`, model_name: 'bench-model' });
+  const post = await preparePost(port, '/submit', { feedback: reply });
   await waitUntilWaiting(port);
   const sent = performance.now();
-  const posted = submit(port, { feedback: reply });
+  const answered = post.send();
   const result = await call;
   const elapsed = performance.now() - sent;
-  await posted;
+  const statusLine = await answered;
+  if (!statusLine.includes(' 200 ')) throw new Error(`round ${index}: /submit answered ${statusLine}`);
   if (!result.content[0].text.includes(reply)) throw new Error(`round ${index} returned another reply`);
   return elapsed;
 }
@@ -37,31 +38,41 @@ async function fileSize(file) {
   }
 }
 
-async function measure(subject) {
+async function start(subject) {
   const session = await startClient({ command: subject.command, args: subject.args });
-  try {
-    const port = await session.webPort();
-    for (let i = 0; i < WARM_UP; i += 1) await round(session, port, -i - 1);
-    const rssBefore = await readVmRssKiB(session.pid);
-    const latencies = [];
-    for (let i = 0; i < ROUNDS; i += 1) latencies.push(await round(session, port, i));
-    return {
-      label: subject.label,
-      median: median(latencies),
-      p99: percentile(latencies, 0.99),
-      rssBefore,
-      rssAfter: await readVmRssKiB(session.pid),
-      storedBytes: await fileSize(path.join(storageDir(session.home), 'sessions.json')),
-    };
-  } finally {
-    await session.close();
-  }
+  return { subject, session, port: await session.webPort(), latencies: [] };
 }
 
-const ours = await measure(zelkSubject());
-const reference = await measure(referenceSubject('with_feedback.mjs'));
+async function figures({ subject, session, latencies, rssBefore }) {
+  return {
+    label: subject.label,
+    median: median(latencies),
+    p99: percentile(latencies, 0.99),
+    rssBefore,
+    rssAfter: await readVmRssKiB(session.pid),
+    storedBytes: await fileSize(path.join(storageDir(session.home), 'sessions.json')),
+  };
+}
 
-console.log(`reply latency: POST /submit → zelk_back result at the SDK client; ${ROUNDS} rounds after ${WARM_UP} warm-up rounds`);
+// Both servers run side by side and take turns, so load from elsewhere on the machine
+// falls on both alike.
+const runs = [await start(zelkSubject()), await start(referenceSubject('with_feedback.mjs'))];
+let ours;
+let reference;
+try {
+  for (const run of runs) {
+    for (let i = 0; i < WARM_UP; i += 1) await round(run.session, run.port, -i - 1);
+    run.rssBefore = await readVmRssKiB(run.session.pid);
+  }
+  for (let i = 0; i < ROUNDS; i += 1) {
+    for (const run of runs) run.latencies.push(await round(run.session, run.port, i));
+  }
+  [ours, reference] = await Promise.all(runs.map(figures));
+} finally {
+  await Promise.all(runs.map((run) => run.session.close()));
+}
+
+console.log(`reply latency: POST /submit sent → zelk_back result at the SDK client; ${ROUNDS} rounds each, taking turns, after ${WARM_UP} warm-up rounds`);
 for (const row of [ours, reference]) {
   console.log(`  ${row.label.padEnd(28)} median ${ms(row.median).padStart(9)}   p99 ${ms(row.p99).padStart(9)}`
     + `   VmRSS ${mib(row.rssBefore)} → ${mib(row.rssAfter)}`
