@@ -33,7 +33,7 @@ export async function launchBrowser({ viewport = { width: 1400, height: 900 } } 
 }
 
 // Opens the page the web service serves; `pageErrors` collects uncaught script errors.
-// `init` (a function, with `initArg`) runs in the page before any of its own script.
+// `init` (a function with `initArg`, or script text) runs in the page before its own script.
 export async function openZelkPage(browser, port, { route = '/', init, initArg } = {}) {
   const page = await browser.context.newPage();
   page.pageErrors = [];
