@@ -1,0 +1,155 @@
+// The page shell: the language panel and the ten interface languages, the stored choice,
+// tabs in both styles, and the classic layout taken from the settings.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { getJson, httpRequest, startClient } from '../support/zelk.mjs';
+import { chooseChatStyle, launchBrowser, openZelkPage } from '../support/browser.mjs';
+import { openConversation } from './fixture.mjs';
+
+let session;
+let browser;
+let port;
+
+before(async () => {
+  session = await startClient();
+  port = await openConversation(session);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await session?.close();
+});
+
+const shellTexts = (page) => page.evaluate(() => ({
+  tabs: [...document.querySelectorAll('.tab-button')].map((button) => button.textContent),
+  placeholder: document.getElementById('feedback').placeholder,
+  sendTitle: document.getElementById('submitBtn').title,
+  label: document.getElementById('tab-lang-label').textContent,
+  active: [...document.querySelectorAll('.lang-panel-item.active')].map((item) => item.dataset.lang),
+}));
+
+test('choosing a language in the panel retranslates the page, is stored and survives a reload', async () => {
+  const page = await openZelkPage(browser, port);
+  await page.waitForFunction(() => Object.keys(currentSettings).length > 0);
+  assert.deepEqual(await shellTexts(page), {
+    tabs: ['◇ 聊天', '⚙️ 设定', 'ℹ️ 关于', '📋 历史'],
+    placeholder: '在这里输入问题...', sendTitle: '发送 (Ctrl+Enter)', label: '简体中文', active: ['zh-CN'],
+  });
+
+  await page.click('.tab-lang-wrap .lang-btn');
+  await page.waitForSelector('#langPanel.show');
+  assert.deepEqual(await page.$$eval('.lang-panel-item', (items) => items.map((item) => item.textContent)),
+    ['English', '简体中文', '繁體中文', '日本語', 'ภาษาไทย', 'Deutsch', 'Tiếng Việt', '한국어', 'Español', 'Bahasa Melayu']);
+  await page.click('.lang-panel-item[data-lang="de"]');
+  await page.waitForSelector('#langPanel', { state: 'hidden' });
+  assert.deepEqual(await shellTexts(page), {
+    tabs: ['◇ Chat', '⚙️ Einstellungen', 'ℹ️ Über', '📋 Verlauf'],
+    placeholder: 'Frage hier eingeben...', sendTitle: 'Senden (Strg+Enter)', label: 'Deutsch', active: ['de'],
+  });
+  assert.equal(await page.textContent('.about-card .settings-card-title'), 'ℹ️ Über Corvane AI');
+  await page.waitForFunction(() => currentSettings.language === 'de');
+  assert.equal((await getJson(port, '/api/settings')).language, 'de');
+
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('tab-lang-label').textContent === 'Deutsch');
+  assert.equal(await page.getAttribute('#chatFeedback', 'placeholder'), 'Nachricht eingeben...');
+  // Texts the page builds later take the current language when they are built.
+  await page.evaluate(() => updateTopStatus('disconnected', t('disconnected')));
+  assert.equal(await page.textContent('#topStatusIndicator .status-text'), 'Getrennt');
+
+  await page.evaluate(() => selectLang('ko'));
+  await page.waitForFunction(() => currentSettings.language === 'ko');
+  assert.equal(await page.textContent('.tab-button[data-tab="combined"]'), '◇ 채팅');
+  await page.evaluate(() => selectLang('zh-CN'));
+  await page.waitForFunction(() => currentSettings.language === 'zh-CN');
+  await page.close();
+});
+
+test('unknown languages, empty texts and missing keys fall back', async () => {
+  const page = await openZelkPage(browser, port);
+  const fallback = await page.evaluate(() => {
+    applyLanguage('fr');
+    const french = { chat: document.querySelector('.tab-button').textContent, label: document.getElementById('tab-lang-label').textContent,
+      active: [...document.querySelectorAll('.lang-panel-item.active')].map((item) => item.dataset.lang) };
+    I18N.tab_chat[I18N_LANGS.indexOf('ja')] = '';
+    applyLanguage('ja');
+    const emptyJapanese = document.querySelector('.tab-button').textContent;
+    currentLang = 'xx';
+    return { french, emptyJapanese, unknownLang: t('tab_settings'), missingKey: t('no_such_key') };
+  });
+  assert.deepEqual(fallback, {
+    french: { chat: '◇ 聊天', label: '简体中文', active: ['zh-CN'] },
+    emptyJapanese: '◇ Chat', unknownLang: '⚙️ Settings', missingKey: 'no_such_key',
+  });
+  await page.close();
+});
+
+test('the language panel stays inside the window and closes on a second click or outside', async () => {
+  const page = await openZelkPage(browser, port);
+  const geometry = async () => page.evaluate(() => {
+    const button = document.querySelector('.tab-lang-wrap .lang-btn').getBoundingClientRect();
+    const panel = document.getElementById('langPanel').getBoundingClientRect();
+    return { buttonTop: button.top, buttonBottom: button.bottom, top: panel.top, bottom: panel.bottom, left: panel.left,
+      width: innerWidth };
+  });
+
+  await page.click('.tab-lang-wrap .lang-btn');
+  let box = await geometry();
+  assert.equal(box.top, box.buttonBottom + 4, 'room below: opens downwards');
+  assert.ok(box.left <= box.width - 220 && box.left >= 4, 'near the right edge it is pulled in');
+  await page.click('.tab-lang-wrap .lang-btn');
+  await page.waitForSelector('#langPanel', { state: 'hidden' });
+
+  await page.setViewportSize({ width: 900, height: 500 });
+  await page.click('.tab-lang-wrap .lang-btn');
+  box = await geometry();
+  assert.equal(box.bottom, box.buttonTop - 4, 'less than 520 px below: opens upwards');
+  await page.mouse.click(450, 400);
+  await page.waitForSelector('#langPanel', { state: 'hidden' });
+  await page.close();
+});
+
+test('tabs in both styles: the chat style hides the tab bar and reaches settings from the sidebar', async () => {
+  const page = await openZelkPage(browser, port);
+  await page.click('.tab-button[data-tab="about"]');
+  assert.equal(await page.isVisible('#tab-about'), true);
+  assert.equal(await page.isVisible('#tab-about .chat-back-btn'), false, 'no back button outside chat style');
+  await page.click('.tab-button[data-i18n="tab_history"]');
+  assert.equal(await page.locator('.tab-button.active').getAttribute('data-tab'), 'about', 'history is never the active tab');
+
+  await chooseChatStyle(page, 'chat');
+  assert.equal(await page.isVisible('.tabs'), false);
+  assert.equal(await page.isVisible('.app-title'), false);
+  await page.click('.chat-sidebar-bottom .sidebar-bottom-btn:nth-child(3)');
+  assert.equal(await page.isVisible('#tab-about'), true);
+  await page.click('#tab-about .chat-back-btn');
+  assert.equal(await page.isVisible('#chatView'), true);
+  assert.equal(await page.isVisible('#tab-about'), false);
+
+  // Collapsing the sidebar is stored, and the handle turns its arrow round.
+  await page.click('#sidebarToggleBtn');
+  await page.waitForFunction(() => currentSettings.sidebar_collapsed === true);
+  await page.waitForFunction(() => document.getElementById('chatSidebar').getBoundingClientRect().width === 0);
+  await page.waitForFunction(() =>
+    getComputedStyle(document.querySelector('.sidebar-toggle-arrow')).transform === 'matrix(-1, 0, 0, -1, 0, 0)');
+  await page.click('#sidebarToggleBtn');
+  await page.waitForFunction(() => currentSettings.sidebar_collapsed === false);
+  await chooseChatStyle(page, 'classic');
+  await page.close();
+});
+
+test('a stored vertical layout stacks the classic sections and is stored back', async () => {
+  const saved = await httpRequest(port, 'POST', '/api/settings', { body: { layout_mode: 'combined-vertical', chat_style: 'classic' } });
+  assert.equal(saved.body.layout_mode, 'combined-vertical');
+  const page = await openZelkPage(browser, port);
+  await page.waitForFunction(() => document.body.classList.contains('layout-combined-vertical'));
+  const [summary, feedback] = await page.$$eval('.combined-section', (sections) => sections.map((s) => s.getBoundingClientRect().toJSON()));
+  assert.ok(feedback.top >= summary.bottom, 'feedback below the summary');
+  assert.equal(feedback.left, summary.left);
+  assert.ok(feedback.height > summary.height, 'the feedback section takes the larger share');
+  assert.ok(await page.$('#tab-combined.combined-vertical.active'));
+  assert.equal((await getJson(port, '/api/settings')).layout_mode, 'combined-vertical');
+  await httpRequest(port, 'POST', '/api/settings', { body: { layout_mode: 'combined-horizontal' } });
+  await page.close();
+});
