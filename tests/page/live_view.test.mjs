@@ -112,3 +112,72 @@ test('bubbles removed by anything but the page come back in order', async () => 
     await call.answered;
   });
 });
+
+test('status answers map to the indicator, first match winning, and paths are tidied', async () => {
+  await withServerAndBrowser(async (session, browser) => {
+    const port = await openConversation(session);
+    const page = await openZelkPage(browser, port);
+    let answer = '{}';
+    await page.route('**/api/session-status', (route) => route.fulfill({ contentType: 'application/json', body: answer }));
+    const cases = [
+      ['{"waiting":true,"has_pending":true,"mcp_connected":true}', 'connected', '已连接'],
+      ['{"has_pending":true,"mcp_connected":true}', 'waiting', '待发送'],
+      ['{"mcp_connected":true}', 'waiting', '待命中'],
+      ['{"standby":true}', 'waiting', '待命中'],
+      ['{}', 'disconnected', '未连接'],
+      ['not json', 'disconnected', '连接失败'],
+    ];
+    for (const [body, stateClass, text] of cases) {
+      answer = body;
+      const shown = await page.evaluate(async () => {
+        await updateConnectionStatus();
+        const indicator = document.getElementById('topStatusIndicator');
+        return [indicator.className, indicator.querySelector('.status-text').textContent];
+      });
+      assert.deepEqual(shown, [`status-indicator ${stateClass}`, text], body);
+    }
+    const paths = await page.evaluate(() => ['c:\\work\\app', '.', '-', ''].map((path) => {
+      updateProjectPath(path);
+      return document.getElementById('projectPath').textContent;
+    }));
+    assert.deepEqual(paths, ['C:\\work\\app', 'C:\\work\\app', 'C:\\work\\app', 'C:\\work\\app']);
+  });
+});
+
+test('one push connection after a drop and a return to the window; the watchdog spares a hidden page', async () => {
+  await withServerAndBrowser(async (session, browser) => {
+    const port = await openConversation(session);
+    const page = await openZelkPage(browser, port);
+    let sockets = 0;
+    page.on('websocket', () => { sockets += 1; });
+    await page.waitForFunction(() => wsConnection?.readyState === WebSocket.OPEN);
+
+    // The close handler schedules a retry; returning to the window reconnects at once,
+    // and the scheduled retry must not open a second connection.
+    await page.evaluate(() => {
+      wsConnection.close();
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.waitForFunction(() => wsConnection?.readyState === WebSocket.OPEN);
+    await page.waitForTimeout(3500);
+    assert.equal(sockets, 1);
+
+    const reloads = [];
+    page.on('framenavigated', (frame) => { if (frame === page.mainFrame()) reloads.push(frame.url()); });
+    await page.evaluate(() => {
+      document.getElementById('chatView').remove();
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      for (let i = 0; i < 5; i++) watchdogTick();
+    });
+    assert.deepEqual(reloads, [], 'hidden: never reloaded');
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+      watchdogTick();
+      watchdogTick();
+    });
+    assert.deepEqual(reloads, [], 'two misses are tolerated');
+    await page.evaluate(() => watchdogTick());
+    await page.waitForFunction(() => document.getElementById('chatView') !== null);
+    assert.equal(reloads.length, 1, 'the third visible miss reloads the page');
+  });
+});
