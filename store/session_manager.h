@@ -17,6 +17,8 @@ namespace zelk {
 
 using ordered_json = nlohmann::ordered_json;
 
+// Changes are saved at once; one that cannot create the storage directory throws
+// std::filesystem::filesystem_error after the change was made in memory.
 class SessionManager {
 public:
     explicit SessionManager(std::filesystem::path storage_dir);

@@ -15,6 +15,8 @@ using ordered_json = nlohmann::ordered_json;
 // The 33 members with their defaults, in file order.
 const ordered_json& DEFAULT_SETTINGS();
 
+// update and reset throw std::filesystem::filesystem_error when the storage
+// directory cannot be created (the change stays in memory).
 class SettingsManager {
 public:
     explicit SettingsManager(std::filesystem::path storage_dir);
@@ -24,7 +26,8 @@ public:
     ordered_json get_all() const;
     ordered_json get(const std::string& key, ordered_json default_value) const;
     // Validates member by member and saves. Throws std::invalid_argument when the
-    // new settings are not a JSON object.
+    // new settings are not a JSON object (nothing changes), or at a member holding a
+    // number that is not finite (the members before it stay changed, nothing is saved).
     void update(const ordered_json& new_settings);
     void reset();
 

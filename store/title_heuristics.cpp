@@ -168,9 +168,14 @@ std::u32string apply_clause_rules(const std::u32string& text) {
 bool SessionManager::_is_greeting(std::string_view summary) {
     if (summary.empty()) return false;
     const std::u32string text = utf8::decode(summary);
+    static const auto lowered_patterns = [] {
+        std::array<std::u32string, _GREETING_PATTERNS.size()> lowered;
+        for (std::size_t i = 0; i < lowered.size(); ++i) lowered[i] = text::lower(_GREETING_PATTERNS[i]);
+        return lowered;
+    }();
     const std::u32string lowered = text::lower(text);
-    for (auto phrase : _GREETING_PATTERNS) {
-        if (contains(lowered, text::lower(phrase))) return true;
+    for (const auto& phrase : lowered_patterns) {
+        if (contains(lowered, phrase)) return true;
     }
     for (auto phrase : _SKIP_PATTERNS) {
         if (contains(text, phrase)) return true;
