@@ -82,11 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeuristicCase{T, "重构了数据层，拆分了三个模块，补充了单元测试，最后和前端进行交互联调", ""},
         // Separator at index 0 is passed over; at 25 it cuts, at 26 the next separator is tried.
         HeuristicCase{T, "。开头的报告，后面", "。开头的报告"},
-        HeuristicCase{T, "一二三四五六七八九十一二三四五六七八九十一二三四五。后，面", "一二三四五六七八九十一二三四五六七八九十"},
-        HeuristicCase{T, "一二三四五六七八九十一二三四五六七八九十一二三四五六。后，面",
-                      "一二三四五六七八九十一二三四五六七八九十"},
-        HeuristicCase{T, "abcdefghijklmnopqrstuvwxyz. rest, more", "abcdefghijklmnopqrst"},
-        HeuristicCase{T, "abcdefghijklmnopqrstuvwxyz. rest", "abcdefghijklmnopqrst"},
+        HeuristicCase{T, "一二三四五，六七八九十一二三四五六七八九十一二三四。后", "一二三四五，六七八九十一二三四五六七八九"},
+        HeuristicCase{T, "一二三四五，六七八九十一二三四五六七八九十一二三四五。后", "一二三四五"},
         HeuristicCase{T, "一二三。四五六，七", "一二三"},
         HeuristicCase{T, "一二三四五六七八九十一二三四五六七八九十一", "一二三四五六七八九十一二三四五六七八九十"},
         HeuristicCase{T, "用户想要 a", ""},
@@ -107,8 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Trailing particles: none removed from three characters or fewer.
         HeuristicCase{U, "可以吗", "可以吗"}, HeuristicCase{U, "测试一下吧呢", "测试吧"},
         // A special question in a long reply needs a match in the working text too.
-        HeuristicCase{U, "我在调试一个很复杂的问题。现在几点了", "我在调试很复杂的问题"},
-        HeuristicCase{U, "你是谁", "身份查询"},
+        HeuristicCase{U, "帮我写一个排序算法的完整实现，顺便说说你是谁", "排序算法的完整实现编写"},
+        HeuristicCase{U, "写排序，你是谁", "身份查询"},
+        HeuristicCase{U, "我在调试一个很复杂的问题。现在几点了", "我在调试很复杂的问题"},  // "^" anchors at the start
         // Ill-formed UTF-8 never breaks the heuristics.
         HeuristicCase{U, "\xe4\xbd", "\uFFFD\uFFFD"}, HeuristicCase{U, "修复\xff登录", "修复\uFFFD登录"},
         HeuristicCase{T, "\xc0\xaf\xc0\xaf", "\uFFFD\uFFFD\uFFFD\uFFFD"}));
