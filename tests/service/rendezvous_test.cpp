@@ -28,7 +28,10 @@ protected:
             << R"({"auto_open_browser": false, "session_timeout_enabled": true, "session_timeout_minutes": 0.005})";
         core = std::make_unique<ServiceCore>(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        std::error_code ignored;  // the store may still be deleting a replaced file
+        fs::remove_all(dir, ignored);
+    }
 
     std::future<WaitOutcome> call(const std::string& summary) {
         return std::async(std::launch::async, [this, summary] { return wait_for_feedback(*core, summary, 0, "."); });

@@ -23,7 +23,10 @@ protected:
         fs::create_directories(dir);
         sessions = std::make_unique<SessionManager>(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        std::error_code ignored;  // the store may still be deleting a replaced file
+        fs::remove_all(dir, ignored);
+    }
 
     // Starts a wait on another thread and returns once it is really waiting.
     std::future<WaitOutcome> start_wait(const WaitTicket& ticket, std::optional<std::chrono::milliseconds> limit = {}) {
