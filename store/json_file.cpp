@@ -76,6 +76,7 @@ bool write_all(int fd, std::span<const std::string_view> content) {
 // freeing a large file's blocks takes milliseconds on file systems that discard
 // them at once, and the caller usually holds its store's lock.
 constexpr const char* RETIRED_SUFFIX = "-old";
+constexpr off_t RETIRE_FROM_SIZE = 1 << 20;
 
 void delete_in_background(std::string path) {
     try {
@@ -124,7 +125,9 @@ bool write_file_atomically(const std::filesystem::path& path, std::span<const st
     // Until the rename the old file is untouched; a crash leaves only a stray temporary file.
     if (ok) {
         const std::string retired = temp + RETIRED_SUFFIX;
-        const bool kept = ::link(path.c_str(), retired.c_str()) == 0;
+        struct stat old_file {};
+        const bool large = ::stat(path.c_str(), &old_file) == 0 && old_file.st_size >= RETIRE_FROM_SIZE;
+        const bool kept = large && ::link(path.c_str(), retired.c_str()) == 0;
         if (::rename(temp.c_str(), path.c_str()) == 0) {
             if (kept) delete_in_background(retired);
             return true;

@@ -51,7 +51,8 @@ TEST(JsonDump, LineFormSeparatesWithCommaSpaceAndColonSpace) {
 TEST(AtomicWrite, ReplacesTheFileWithAPrivateOneAndLeavesNoTemporaryFile) {
     TempDir dir;
     const auto path = dir / "store.json";
-    write_text(path, "old");
+    const std::string large_old(3 << 20, 'o');  // large enough to be freed in the background
+    write_text(path, large_old);
     std::filesystem::permissions(path, std::filesystem::perms(0644));
     ASSERT_TRUE(write_file_atomically(path, "new"));
     EXPECT_EQ(read_text(path), "new");
