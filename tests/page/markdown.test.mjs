@@ -23,7 +23,7 @@ const HOSTILE_REPORT = [
   '[web](https://example.com/docs)',
   '[mail](mailto:dev@example.com)',
   '[relative](docs/readme.md)',
-  "it's {{SESSION_ID}} \\ {{WS_PORT}}",
+  "it's {{SESSION_ID}} \\ done",
 ].join('\n');
 
 let session;
@@ -113,7 +113,7 @@ test('a hostile report renders as text in both views and runs nothing', async ()
   const inert = ['[plain](javascript:window.zelkPwned=1)', '[mixed](JaVaScRiPt:window.zelkPwned=2)',
     '[encoded](&#106;avascript:window.zelkPwned=5)', '[vb](vbscript:msgbox)',
     '<img src=x onerror="window.zelkPwned=6">', '<script>window.zelkPwned=7</script>',
-    "it's {{SESSION_ID}} \\ {{WS_PORT}}"];
+    "it's {{SESSION_ID}} \\ done"];
 
   await page.waitForSelector('#combinedSummaryContent h2');
   const classic = await inspectRendered('#combinedSummaryContent');
