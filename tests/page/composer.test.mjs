@@ -29,11 +29,11 @@ const installPageHelpers = `(${installTestImageMaker})(); (${installFakeDesktopW
 
 // Pastes files the way a browser delivers a clipboard image: as a paste event on the input.
 function paste(page, selector, files) {
-  return page.evaluate(async ({ target, specs }) => {
+  return page.evaluate(async ({ target, pictures }) => {
     const transfer = new DataTransfer();
-    for (const spec of specs) transfer.items.add(await makeTestImage(spec.width, spec.height, spec.name));
+    for (const picture of pictures) transfer.items.add(await makeTestImage(picture.width, picture.height, picture.name));
     document.querySelector(target).dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));
-  }, { target: selector, specs: files });
+  }, { target: selector, pictures: files });
 }
 
 const savedPaths = (text) => [...text.matchAll(/^ {5}文件路径: (.*)$/gm)].map((match) => match[1]);
