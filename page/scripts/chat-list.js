@@ -83,11 +83,12 @@ async function renderChatMessages() {
   let messages;
   if (answer.session && Array.isArray(answer.session.messages)) {
     messages = answer.session.messages;
+  } else if (answer.summary) {
+    // Also in standby: the report that opens a conversation is shown before it has a record.
+    messages = [{ role: 'ai', text: answer.summary, timestamp: nowTimestamp(), image_count: 0 }];
   } else if (answer.standby) {
     showChatWelcome(true);
     return;
-  } else if (answer.summary) {
-    messages = [{ role: 'ai', text: answer.summary, timestamp: nowTimestamp(), image_count: 0 }];
   } else {
     messages = [];
   }

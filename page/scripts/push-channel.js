@@ -52,10 +52,19 @@ function chatHasUserBubble() {
   return Boolean(document.querySelector('#chatMessages .chat-bubble.user'));
 }
 
-function showWelcomeUnlessUserSpoke() {
+function appendAgentBubble(text) {
+  showChatWelcome(false);
+  addChatBubble('ai', text, nowTimestamp(), 0);
+  scrollChatToBottom();
+}
+
+// A conversation without a record yet starts the list afresh unless the user has spoken
+// in it; its report, when there is one, must still be readable, so it becomes the first bubble.
+function startStandbyChat(summary) {
   if (chatHasUserBubble()) return false;
   clearChatMessagesAsPage();
-  showChatWelcome(true);
+  if (summary) appendAgentBubble(summary);
+  else showChatWelcome(true);
   return true;
 }
 
@@ -66,8 +75,8 @@ function handleInitMessage(msg) {
     if ('standby' in status) standbyMode = Boolean(status.standby);
   }
   if (msg.model_name) showModelNamePlain(msg.model_name);
-  if (msg.summary && !standbyMode) showSummary(msg.summary);
-  if (currentChatStyle === 'chat' && standbyMode) showWelcomeUnlessUserSpoke();
+  if (msg.summary) showSummary(msg.summary);
+  if (currentChatStyle === 'chat' && standbyMode) startStandbyChat(msg.summary);
   if (msg.project_directory) updateProjectPath(msg.project_directory);
   renderChatSidebar();
 }
@@ -76,7 +85,7 @@ function handleNewSessionMessage(msg) {
   standbyMode = Boolean(msg.standby);
   _chatMessageJustSent = false;
   if (msg.summary) {
-    if (!standbyMode) showSummary(msg.summary);
+    showSummary(msg.summary);
     if (currentChatStyle !== 'chat') setShown(document.querySelector('.combined-section'), true);
     if (msg.session_id) currentPageSessionId = msg.session_id;
     focusUnlessFocused(byId('feedback'));
@@ -92,11 +101,7 @@ function handleNewSessionMessage(msg) {
 // A report is appended as one bubble; the list is never rebuilt here.
 function appendReportToChat(msg) {
   showChatTyping(false);
-  if (!(msg.standby && showWelcomeUnlessUserSpoke())) {
-    showChatWelcome(false);
-    addChatBubble('ai', msg.summary, nowTimestamp(), 0);
-    scrollChatToBottom();
-  }
+  if (!(msg.standby && startStandbyChat(msg.summary))) appendAgentBubble(msg.summary);
   focusUnlessFocused(byId('chatFeedback'));
 }
 

@@ -24,7 +24,7 @@ function decodeSummaryAtLoad() {
 }
 
 function showCurrentSessionContent() {
-  const summary = standbyMode ? '' : decodeSummaryAtLoad();
+  const summary = decodeSummaryAtLoad();
   if (summary) showSummary(summary);
   else showSummaryPlaceholder();
   resetComposer();

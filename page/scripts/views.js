@@ -27,12 +27,8 @@ function setChatStyle(style) {
     chatView?.classList.add('active');
     document.body.classList.add('chat-mode');
     switchTab('combined');
-    if (standbyMode) {
-      clearChatMessagesAsPage();
-      showChatWelcome(true);
-    } else {
-      renderChatMessages();
-    }
+    // The reload empties the list first and, in standby, shows the waiting report alone.
+    renderChatMessages();
   } else {
     classicView?.classList.remove('hidden');
     chatView?.classList.remove('active');

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { chooseChatStyle, openZelkPage, waitForStatus } from '../support/browser.mjs';
+import { submit } from '../support/zelk.mjs';
 import { openConversation, report, withServerAndBrowser } from './fixture.mjs';
 
 const bubbleTexts = (page) => page.$$eval('#chatMessages .chat-bubble',
@@ -10,13 +11,13 @@ const bubbleTexts = (page) => page.$$eval('#chatMessages .chat-bubble',
 
 test('a report arrives live in the classic view, and in the chat view as one appended bubble', async () => {
   await withServerAndBrowser(async (session, browser) => {
-    // The first call of a conversation waits in standby: the page keeps its placeholder.
+    // The first call of a conversation waits in standby; its report shows all the same.
     const opening = await report(session, {
       summary: '准备就绪', project_directory: '/srv/demo-project', model_name: 'GPT-5',
     });
     const port = await session.webPort();
     const page = await openZelkPage(browser, port);
-    assert.equal(await page.textContent('#combinedSummaryContent'), '等待 AI 即时报告...');
+    assert.equal(await page.textContent('#combinedSummaryContent'), '准备就绪');
     await page.waitForFunction(() => document.getElementById('projectPath').textContent === '/srv/demo-project');
     await page.fill('#feedback', '开始');
     await page.click('#submitBtn');
@@ -53,6 +54,70 @@ test('a report arrives live in the classic view, and in the chat view as one app
     await page.fill('#chatFeedback', '好');
     await page.click('#chatSendBtn');
     await third.answered;
+    assert.deepEqual(page.pageErrors, []);
+  });
+});
+
+test('a report that opens a conversation shows in both views while the server stands by', async () => {
+  await withServerAndBrowser(async (session, browser) => {
+    // A fresh server has no conversation to continue: the first call waits in standby.
+    const first = await report(session, { summary: '# 方案\n\n先改 **解析器**', model_name: 'Model-A' });
+    const port = await session.webPort();
+    const page = await openZelkPage(browser, port);
+    const standbyEntryShown = () => page.waitForFunction(
+      () => standbyMode && document.querySelector('#chatSidebarList .current.standby')?.textContent === '新对话');
+    await standbyEntryShown();
+    assert.equal(await page.textContent('#combinedSummaryContent h1'), '方案');
+    assert.equal(await page.textContent('#combinedSummaryContent strong'), '解析器');
+    assert.equal(await page.locator('#combinedSummaryContent .summary-placeholder').count(), 0);
+
+    await chooseChatStyle(page, 'chat');
+    await page.waitForSelector('#chatMessages .chat-bubble');
+    const firstBubble = [['ai', 'h1:方案|strong:解析器']];
+    const bubbles = () => page.$$eval('#chatMessages .chat-bubble', (list) => list.map((b) => [
+      b.classList.contains('user') ? 'user' : 'ai',
+      [...b.querySelectorAll('.summary-markdown h1, .summary-markdown strong')]
+        .map((e) => `${e.tagName.toLowerCase()}:${e.textContent}`).join('|')]));
+    assert.deepEqual(await bubbles(), firstBubble);
+    assert.equal(await page.isVisible('#chatWelcome'), false);
+
+    // A new push connection starts with init: the list starts afresh with the report alone.
+    await page.$$eval('#chatMessages .chat-bubble', (list) => list.forEach((b) => { b.dataset.mark = 'old'; }));
+    await page.evaluate(() => {
+      wsConnection.close();
+      connectWebSocket();
+    });
+    await page.waitForFunction(() => document.querySelector('#chatMessages .chat-bubble:not([data-mark])'));
+    assert.deepEqual(await bubbles(), firstBubble);
+    assert.equal(await page.locator('#chatMessages .chat-bubble[data-mark="old"]').count(), 0);
+
+    // Answered from outside the page, so the list holds no user bubble; then the agent's
+    // model changes and its full answer opens the next conversation, again in standby.
+    await submit(port, { feedback: '好' });
+    await first.answered;
+    await page.evaluate(() => {
+      window.statusAfterReport = [];
+      const handle = handleWsMessage;
+      window.handleWsMessage = (msg) => {
+        handle(msg);
+        if (msg.type === 'new_session') {
+          statusAfterReport.push(document.querySelector('#topStatusIndicator .status-text').textContent);
+        }
+      };
+    });
+    const switched = await report(session, { summary: '# 新模型\n\n完整的 **回答**', model_name: 'Model-B' }, port);
+    await page.waitForFunction(() => statusAfterReport.length === 1);
+    assert.deepEqual(await page.evaluate(() => statusAfterReport), ['待命中']);
+    assert.deepEqual(await bubbles(), [['ai', 'h1:新模型|strong:回答']]);
+    assert.equal(await page.isVisible('#chatWelcome'), false);
+    await standbyEntryShown();
+
+    await chooseChatStyle(page, 'classic');
+    assert.equal(await page.textContent('#combinedSummaryContent h1'), '新模型');
+    assert.equal(await page.textContent('#combinedSummaryContent strong'), '回答');
+    await page.fill('#feedback', '收到');
+    await page.click('#submitBtn');
+    assert.match((await switched.answered).content[0].text, /收到/);
     assert.deepEqual(page.pageErrors, []);
   });
 });
