@@ -221,9 +221,11 @@ ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::To
         case WaitOutcome::Kind::QueuedReply:
             break;
     }
-    std::optional<ordered_json> conversation;
-    if (auto id = core._session_mgr.current_session_id()) conversation = core._session_mgr.get_session(*id);
-    return compose_tool_result(outcome.result, conversation);
+    ordered_json content;
+    // Composed while the store holds the record, which saves copying a long conversation.
+    bool found = core._session_mgr.visit_current_session(
+        [&](const ordered_json& conversation) { content = compose_tool_result(outcome.result, &conversation); });
+    return found ? content : compose_tool_result(outcome.result, nullptr);
 }
 
 }  // namespace zelk

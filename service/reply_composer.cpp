@@ -56,7 +56,7 @@ void add_history_block(std::vector<std::string>& parts, const ordered_json& conv
 
 }  // namespace
 
-ordered_json compose_tool_result(const FeedbackResult& result, const std::optional<ordered_json>& conversation) {
+ordered_json compose_tool_result(const FeedbackResult& result, const ordered_json* conversation) {
     std::vector<std::string> parts;
     if (!result.history_context.empty()) {
         parts.push_back("=== 用户从历史对话继续 ===");

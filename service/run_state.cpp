@@ -105,21 +105,26 @@ WaitOutcome RunState::wait_for_reply(const WaitTicket& ticket,
 }
 
 Delivery RunState::deliver_reply(FeedbackResult result, SessionManager& sessions) {
-    std::lock_guard lock(slot_mutex_);
-    if (waiting_ && active_ && !active_->result) {
+    {
+        std::lock_guard lock(slot_mutex_);
+        if (!(waiting_ && active_ && !active_->result)) {
+            pending_ = std::move(result);
+            return Delivery::Queued;
+        }
         complete_round_locked(result, sessions);
         active_->result = std::move(result);
-        slot_signal_.notify_all();
-        return Delivery::HandedOver;
     }
-    pending_ = std::move(result);
-    return Delivery::Queued;
+    // Signalled after the guard is released, so the woken call does not block on it at once.
+    slot_signal_.notify_all();
+    return Delivery::HandedOver;
 }
 
 bool RunState::stop_wait() {
-    std::lock_guard lock(slot_mutex_);
-    if (!(waiting_ && active_ && !active_->result)) return false;
-    active_->result = FeedbackResult{STOP_FEEDBACK_TEXT, {}, {}, {}};
+    {
+        std::lock_guard lock(slot_mutex_);
+        if (!(waiting_ && active_ && !active_->result)) return false;
+        active_->result = FeedbackResult{STOP_FEEDBACK_TEXT, {}, {}, {}};
+    }
     slot_signal_.notify_all();
     return true;
 }

@@ -1,11 +1,14 @@
 // The program's entry: start the service core once, then run the mode the arguments ask for.
 #include "service/service_core.h"
 #include "shell/run_mode.h"
+#include "shell/stop_signals.h"
 #include "store/storage_dir.h"
 
 int main(int argc, char** argv) {
+    zelk::block_stop_signals();
     // Lives until the process ends; threads of the services use it to the very last moment.
     static zelk::ServiceCore& core = *new zelk::ServiceCore(zelk::_get_storage_dir());
+    zelk::finish_writes_on_stop_signals(core);
     if (zelk::_is_server_mode(argc, argv)) zelk::run_headless_server(core);
     return zelk::run_headless_desktop(core);
 }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -38,7 +37,8 @@ void run_headless_server(ServiceCore& core) {
     }
     core.state._mcp_server_running = false;
     // The editor closed the connection: end at once, abandoning any waiting call. The port
-    // file stays; a later reader probes it.
+    // file stays; a later reader probes it. Only the store's last write is waited for.
+    core._session_mgr.flush();
     std::fflush(stderr);
     _exit(0);
 }
@@ -63,15 +63,8 @@ int run_headless_desktop(ServiceCore& core) {
     std::cerr << "[deskshell] Started standalone HTTP server on port " << port << std::endl;
     open_in_default_browser(page_address(port));
 
-    // Serve until the user interrupts us; the services run on their own threads.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    int received = 0;
-    sigwait(&stop_signals, &received);
+    // Serve until a stop signal ends the process (see stop_signals.h).
+    for (;;) pause();
     return 0;
 }
 

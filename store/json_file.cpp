@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <vector>
 #include <system_error>
-#include <thread>
 
 namespace zelk {
 namespace {
@@ -72,20 +71,6 @@ bool write_all(int fd, std::span<const std::string_view> content) {
     }
 }
 
-// The replaced file lives on under this suffix until deleted in the background:
-// freeing a large file's blocks takes milliseconds on file systems that discard
-// them at once, and the caller usually holds its store's lock.
-constexpr const char* RETIRED_SUFFIX = "-old";
-constexpr off_t RETIRE_FROM_SIZE = 1 << 20;
-
-void delete_in_background(std::string path) {
-    try {
-        std::thread([path = std::move(path)] { ::unlink(path.c_str()); }).detach();
-    } catch (const std::system_error&) {
-        ::unlink(path.c_str());
-    }
-}
-
 }  // namespace
 
 std::string dump_pretty(const ordered_json& value) { return value.dump(2, ' ', false, REPLACE_INVALID); }
@@ -123,30 +108,9 @@ bool write_file_atomically(const std::filesystem::path& path, std::span<const st
               ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     // Until the rename the old file is untouched; a crash leaves only a stray temporary file.
-    if (ok) {
-        const std::string retired = temp + RETIRED_SUFFIX;
-        struct stat old_file {};
-        const bool large = ::stat(path.c_str(), &old_file) == 0 && old_file.st_size >= RETIRE_FROM_SIZE;
-        const bool kept = large && ::link(path.c_str(), retired.c_str()) == 0;
-        if (::rename(temp.c_str(), path.c_str()) == 0) {
-            if (kept) delete_in_background(retired);
-            return true;
-        }
-        if (kept) ::unlink(retired.c_str());
-    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
     ::unlink(temp.c_str());
     return false;
-}
-
-void remove_retired_files(const std::filesystem::path& path) {
-    std::string prefix = path.filename().string();
-    prefix.insert(0, 1, '.');
-    prefix += ".tmp-";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && name.ends_with(RETIRED_SUFFIX)) ::unlink(entry.path().c_str());
-    }
 }
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {

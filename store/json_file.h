@@ -28,10 +28,6 @@ bool write_file_atomically(const std::filesystem::path& path, std::span<const st
                            std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                          std::filesystem::perms::owner_write);
 
-// Deletes what replaced versions of `path` a process left behind when it ended
-// before their background deletion.
-void remove_retired_files(const std::filesystem::path& path);
-
 // The file's bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 

@@ -1,17 +1,24 @@
 #include "store/session_manager.h"
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 
 #include "store/json_file.h"
 #include "store/json_truthiness.h"
 #include "store/local_time.h"
+#include "store/storage_dir.h"
 #include "store/utf8.h"
 
 namespace zelk {
 namespace {
 
 constexpr std::string_view NEW_CONVERSATION_MARKER = "[用户发起新对话]";
+
+// The writer waits this long before it takes its snapshot, so that the thread it was
+// woken by (a reply being handed over, whose call reads the store next) goes first,
+// and a burst of changes is written once.
+constexpr auto WRITE_DELAY = std::chrono::milliseconds(2);
 
 // The first 8 hexadecimal digits of a version 4 UUID are all random.
 std::string new_session_id() {
@@ -89,6 +96,63 @@ bool is_list_of_records(const ordered_json& value) {
 SessionManager::SessionManager(std::filesystem::path storage_dir)
     : storage_dir_(std::move(storage_dir)), file_(storage_dir_ / "sessions.json"), store_file_(file_) {
     load();
+    writer_ = std::thread([this] { write_changes(); });
+}
+
+SessionManager::~SessionManager() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+}
+
+void SessionManager::flush() {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t wanted = changes_;
+    if (saved_changes_ >= wanted) return;
+    flush_requested_ = true;
+    changed_.notify_all();
+    saved_.wait(lock, [&] { return saved_changes_ >= wanted; });
+}
+
+void SessionManager::write_changes() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || changes_ != saved_changes_; });
+        if (changes_ == saved_changes_) return;  // stopping with nothing left to write
+        changed_.wait_for(lock, WRITE_DELAY, [&] { return stopping_ || flush_requested_; });
+        flush_requested_ = false;
+
+        // The text of dump_pretty(sessions_), from the records' cached texts.
+        const std::uint64_t target = changes_;
+        std::vector<std::shared_ptr<const std::string>> texts;
+        texts.reserve(sessions_.size());
+        for (std::size_t i = 0; i < sessions_.size(); ++i) {
+            if (!record_text_[i]) record_text_[i] = std::make_shared<const std::string>(record_in_list(sessions_[i]));
+            texts.push_back(record_text_[i]);
+        }
+        lock.unlock();
+
+        std::vector<std::string_view> pieces;
+        pieces.reserve(2 * texts.size() + 1);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            pieces.push_back(i == 0 ? "[\n" : ",\n");
+            pieces.push_back(*texts[i]);
+        }
+        pieces.push_back(texts.empty() ? "[]" : "\n]");
+        try {
+            // A failed write keeps the in-memory list authoritative; the next save writes it whole.
+            store_file_.save(pieces);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "[store] cannot save %s: %s\n", file_.c_str(), error.what());
+        }
+
+        lock.lock();
+        saved_changes_ = target;
+        saved_.notify_all();
+    }
 }
 
 void SessionManager::load() {
@@ -107,7 +171,7 @@ void SessionManager::load() {
         }
     }
     sessions_ = std::move(*loaded);
-    record_text_.assign(sessions_.size(), std::string());
+    record_text_.assign(sessions_.size(), nullptr);
     try {
         save_locked();
     } catch (const std::exception& error) {
@@ -116,17 +180,9 @@ void SessionManager::load() {
 }
 
 void SessionManager::save_locked() {
-    // The text of dump_pretty(sessions_), written from the records' cached texts.
-    std::vector<std::string_view> pieces;
-    pieces.reserve(2 * sessions_.size() + 1);
-    for (std::size_t i = 0; i < sessions_.size(); ++i) {
-        if (record_text_[i].empty()) record_text_[i] = record_in_list(sessions_[i]);
-        pieces.push_back(i == 0 ? "[\n" : ",\n");
-        pieces.push_back(record_text_[i]);
-    }
-    pieces.push_back(sessions_.empty() ? "[]" : "\n]");
-    // A failed write keeps the in-memory list authoritative; the next save writes it whole.
-    store_file_.save(pieces);
+    ensure_private_dir(storage_dir_);  // a missing directory that cannot be made is the caller's error
+    ++changes_;
+    changed_.notify_one();
 }
 
 std::optional<std::size_t> SessionManager::index_of_locked(const std::string& session_id) const {
@@ -246,6 +302,14 @@ std::optional<ordered_json> SessionManager::get_session(const std::string& sessi
     const auto index = index_of_locked(session_id);
     if (!index) return std::nullopt;
     return sessions_[*index];
+}
+
+bool SessionManager::visit_current_session(const std::function<void(const ordered_json& record)>& visit) const {
+    std::lock_guard lock(mutex_);
+    const auto index = current_index_locked();
+    if (!index) return false;
+    visit(sessions_[*index]);
+    return true;
 }
 
 bool SessionManager::switch_to_session(const std::string& session_id) {

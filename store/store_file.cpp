@@ -31,7 +31,6 @@ std::string one_line(std::string_view text) {
 }  // namespace
 
 std::optional<nlohmann::ordered_json> StoreFile::load() {
-    remove_retired_files(path_);
     std::error_code error;
     if (!std::filesystem::exists(path_, error) && !error) return std::nullopt;
     const auto text = read_whole_file(path_);

@@ -31,16 +31,17 @@ ordered_json conversation_with(int messages) {
 }
 
 TEST(ReplyComposer, PlainReplyIsFeedbackThenInstructions) {
-    auto content = compose_tool_result({"继续", {}, {}, {}}, std::nullopt);
+    auto content = compose_tool_result({"继续", {}, {}, {}}, nullptr);
     ASSERT_EQ(content.size(), 1u);
     EXPECT_EQ(content[0]["type"], "text");
     EXPECT_EQ(text_of(content), "=== 用户反馈 ===\n继续\n" + CLOSING);
 }
 
 TEST(ReplyComposer, HistoryBlockNeedsMoreThanTwoMessagesAndLeavesOutTheLast) {
-    EXPECT_EQ(text_of(compose_tool_result({"ok", {}, {}, {}}, conversation_with(2))),
+    const ordered_json two = conversation_with(2), three = conversation_with(3);
+    EXPECT_EQ(text_of(compose_tool_result({"ok", {}, {}, {}}, &two)),
               "=== 用户反馈 ===\nok\n" + CLOSING);
-    EXPECT_EQ(text_of(compose_tool_result({"ok", {}, {}, {}}, conversation_with(3))),
+    EXPECT_EQ(text_of(compose_tool_result({"ok", {}, {}, {}}, &three)),
               "=== 对话历史上下文 ===\n"
               "[🤖 AI]: report 0\n"
               "[👤 用户]: reply 1 [附带 2 张图片]\n"
@@ -49,7 +50,7 @@ TEST(ReplyComposer, HistoryBlockNeedsMoreThanTwoMessagesAndLeavesOutTheLast) {
 }
 
 TEST(ReplyComposer, HistoryContextComesFirst) {
-    EXPECT_EQ(text_of(compose_tool_result({"ok", {}, {}, "earlier talk"}, std::nullopt)),
+    EXPECT_EQ(text_of(compose_tool_result({"ok", {}, {}, "earlier talk"}, nullptr)),
               "=== 用户从历史对话继续 ===\nearlier talk\n=== 历史对话上下文结束 ===\n\n=== 用户反馈 ===\nok\n" + CLOSING);
 }
 
@@ -59,7 +60,7 @@ TEST(ReplyComposer, ImageAndFileSummaries) {
     result.images.push_back({std::string(100, 'A'), "", ""});  // no MIME type: listed, but no image item
     result.files.push_back({"a.log", "/up/1_a.log", "text/plain", 1048575});
     result.files.push_back({"b.bin", "/up/2_b.bin", "application/octet-stream", 1048576});
-    auto content = compose_tool_result(result, std::nullopt);
+    auto content = compose_tool_result(result, nullptr);
 
     EXPECT_EQ(text_of(content),
               "=== 用户反馈 ===\n看图\n"

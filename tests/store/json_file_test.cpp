@@ -51,22 +51,12 @@ TEST(JsonDump, LineFormSeparatesWithCommaSpaceAndColonSpace) {
 TEST(AtomicWrite, ReplacesTheFileWithAPrivateOneAndLeavesNoTemporaryFile) {
     TempDir dir;
     const auto path = dir / "store.json";
-    const std::string large_old(3 << 20, 'o');  // large enough to be freed in the background
-    write_text(path, large_old);
+    write_text(path, "old");
     std::filesystem::permissions(path, std::filesystem::perms(0644));
     ASSERT_TRUE(write_file_atomically(path, "new"));
     EXPECT_EQ(read_text(path), "new");
     EXPECT_EQ(mode_of(path), 0600u);
-    // The replaced file is deleted in the background.
-    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(dir.path()), {}); };
-    for (int wait = 0; wait < 100 && entries() > 1; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(entries(), 1);
-
-    write_text(dir / ".store.json.tmp-AbCdEf-old", "left behind by an ended process");
-    write_text(dir / ".store.json.tmp-AbCdEf", "a save in progress elsewhere");
-    remove_retired_files(path);
-    EXPECT_FALSE(std::filesystem::exists(dir / ".store.json.tmp-AbCdEf-old"));
-    EXPECT_TRUE(std::filesystem::exists(dir / ".store.json.tmp-AbCdEf"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file is left";
 
     EXPECT_FALSE(write_file_atomically(dir / "missing" / "store.json", "x"));
     ASSERT_TRUE(read_whole_file(path));

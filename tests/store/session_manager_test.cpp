@@ -24,7 +24,15 @@ class SessionManagerTest : public ::testing::Test {
 protected:
     std::filesystem::path dir() const { return temp_ / "store"; }
     std::filesystem::path file() const { return dir() / "sessions.json"; }
-    ordered_json reload_all() const { return SessionManager(dir()).get_all_sessions(); }
+    // What the file holds once the store has written every change made so far.
+    std::string saved_text(SessionManager& store) const {
+        store.flush();
+        return read_text(file());
+    }
+    ordered_json reload_all(SessionManager& store) const {
+        store.flush();
+        return SessionManager(dir()).get_all_sessions();
+    }
 
     TempDir temp_;
 };
@@ -84,7 +92,7 @@ TEST_F(SessionManagerTest, NewRecordHasMembersInFileOrderAndTheFileMatchesByteFo
                                  "    \"completed_at\": null\n"
                                  "  }\n"
                                  "]";
-    EXPECT_EQ(read_text(file()), expected);
+    EXPECT_EQ(saved_text(store), expected);
     EXPECT_EQ(mode_of(dir()), 0700u);
     EXPECT_EQ(mode_of(file()), 0600u);
 }
@@ -115,7 +123,7 @@ TEST_F(SessionManagerTest, ReplyCompletesTheRoundWithImageMetadataOfTheLatestRep
     EXPECT_EQ(record["completed_at"], record["messages"][1]["timestamp"]) << "one time per operation";
     EXPECT_EQ(record["images_meta"][0], (ordered_json{{"name", "a.png"}, {"mimeType", "image/png"}, {"size_kb", 3.0}}));
     EXPECT_EQ(record["images_meta"][1]["name"], "image");
-    EXPECT_THAT(read_text(file()), HasSubstr("\"size_kb\": 3.0\n"));
+    EXPECT_THAT(saved_text(store), HasSubstr("\"size_kb\": 3.0\n"));
 
     store.update_current_session("第二轮报告");
     store.complete_session("好", {});
@@ -181,7 +189,7 @@ TEST_F(SessionManagerTest, OperationsWithoutACurrentConversationChangeNoRecordBu
     {
         SessionManager store(dir());
         store.update_current_session("报告");
-        EXPECT_EQ(read_text(file()), "[]");
+        EXPECT_EQ(saved_text(store), "[]");
         store.complete_session("[用户发起新对话]", {});
         store.timeout_session();
         EXPECT_EQ(store.get_all_sessions(), ordered_json::array());
@@ -214,7 +222,7 @@ TEST_F(SessionManagerTest, RestartMarksWaitingConversationsInterruptedAndAlwaysS
     EXPECT_EQ(waiting["status"], "interrupted");
     EXPECT_TRUE(is_timestamp(waiting["completed_at"]));
     EXPECT_EQ((*store.get_session(done_id))["status"], "completed");
-    EXPECT_THAT(read_text(file()), HasSubstr("\"status\": \"interrupted\"")) << "the load saves";
+    EXPECT_THAT(saved_text(store), HasSubstr("\"status\": \"interrupted\"")) << "the load saves";
 
     // A report after the restart continues nothing.
     store.update_current_session("报告");
@@ -258,7 +266,7 @@ TEST_F(SessionManagerTest, DeletingTheCurrentConversationMakesTheNextReportStart
     ASSERT_TRUE(store.delete_session(second));
     EXPECT_FALSE(store.current_session_id());
     EXPECT_TRUE(store.should_create_new());
-    EXPECT_EQ(read_text(file()), "[]");
+    EXPECT_EQ(saved_text(store), "[]");
 }
 
 TEST_F(SessionManagerTest, ClearEmptiesTheStoreAndItsFile) {
@@ -268,7 +276,7 @@ TEST_F(SessionManagerTest, ClearEmptiesTheStoreAndItsFile) {
     EXPECT_TRUE(store.should_create_new());
     EXPECT_FALSE(store.current_session_id());
     EXPECT_EQ(store.get_all_sessions(), ordered_json::array());
-    EXPECT_EQ(read_text(file()), "[]");
+    EXPECT_EQ(saved_text(store), "[]");
 }
 
 TEST_F(SessionManagerTest, RenameSetsOnlyTheCustomTitleAddedAtTheEnd) {
@@ -280,7 +288,7 @@ TEST_F(SessionManagerTest, RenameSetsOnlyTheCustomTitleAddedAtTheEnd) {
     EXPECT_EQ(record["custom_title"], "  我的标题  ");
     EXPECT_EQ(record["auto_title"], "");
     EXPECT_EQ(keys_of(record).back(), "custom_title");
-    EXPECT_EQ(reload_all()[0]["custom_title"], "  我的标题  ");
+    EXPECT_EQ(reload_all(store)[0]["custom_title"], "  我的标题  ");
 }
 
 TEST_F(SessionManagerTest, ListIsNewestFirstAndHandsOutCopies) {
@@ -304,7 +312,7 @@ TEST_F(SessionManagerTest, FileAlwaysHoldsTheWholeListOldestFirst) {
     const auto file_matches_list = [&] {
         ordered_json oldest_first = ordered_json::array();
         for (const auto& record : store.get_all_sessions()) oldest_first.insert(oldest_first.begin(), record);
-        return read_text(file()) == dump_pretty(oldest_first);
+        return saved_text(store) == dump_pretty(oldest_first);
     };
     const std::string a = store.create_session("第一个", "/p")["id"];
     EXPECT_TRUE(file_matches_list());
@@ -322,7 +330,7 @@ TEST_F(SessionManagerTest, FileAlwaysHoldsTheWholeListOldestFirst) {
     EXPECT_TRUE(file_matches_list());
     store.delete_session(c);
     store.delete_session(b);
-    EXPECT_EQ(read_text(file()), "[]");
+    EXPECT_EQ(saved_text(store), "[]");
 }
 
 TEST_F(SessionManagerTest, InvalidUtf8InTextIsStoredRepaired) {
@@ -332,7 +340,7 @@ TEST_F(SessionManagerTest, InvalidUtf8InTextIsStoredRepaired) {
     const auto record = *store.get_session(id);
     EXPECT_EQ(record["summary"], "报告\uFFFD\uFFFD");
     EXPECT_EQ(record["feedback"], "回复\uFFFD\uFFFD\uFFFD");
-    EXPECT_NO_THROW(ordered_json::parse(read_text(file())));
+    EXPECT_NO_THROW(ordered_json::parse(saved_text(store)));
 }
 
 TEST_F(SessionManagerTest, UnreadableFileIsReportedKeptAndMovedAsideBeforeTheFirstSave) {
@@ -351,10 +359,10 @@ TEST_F(SessionManagerTest, UnreadableFileIsReportedKeptAndMovedAsideBeforeTheFir
         EXPECT_THAT(diagnostics, StartsWith("[store] "));
         EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1);
         EXPECT_EQ(store.get_all_sessions(), ordered_json::array());
-        EXPECT_EQ(read_text(file()), content) << "untouched until the next change";
+        EXPECT_EQ(saved_text(store), content) << "untouched until the next change";
 
         store.create_session(REPORT, "/p");
-        EXPECT_EQ(ordered_json::parse(read_text(file())).size(), 1u);
+        EXPECT_EQ(ordered_json::parse(saved_text(store)).size(), 1u);
         const auto kept = testing::files_starting_with(dir(), "sessions.json.unreadable-");
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(read_text(kept[0]), content);
@@ -370,7 +378,7 @@ TEST_F(SessionManagerTest, RecordsWithoutIdOrStatusAreKeptAndNeverMatched) {
     EXPECT_EQ((*store.get_session("abcdef01"))["status"], "interrupted");
     ASSERT_TRUE(store.switch_to_session("abcdef01"));
     store.complete_session("好", {});
-    EXPECT_EQ(reload_all()[0]["messages"].size(), 1u) << "messages created when missing";
+    EXPECT_EQ(reload_all(store)[0]["messages"].size(), 1u) << "messages created when missing";
 }
 
 TEST_F(SessionManagerTest, SaveFailsLoudlyWhenTheStorageDirectoryCannotBeCreated) {

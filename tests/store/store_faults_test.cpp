@@ -53,6 +53,7 @@ TEST(SessionStoreConcurrency, SimultaneousCompletionsRenamesAndDeletionsAreAllKe
     for (auto& thread : threads) thread.join();
 
     const ordered_json in_memory = store.get_all_sessions();
+    store.flush();
     const ordered_json reloaded = SessionManager(dir).get_all_sessions();
     EXPECT_EQ(reloaded, in_memory) << "every change reached the file";
     ASSERT_EQ(reloaded.size(), 42u);

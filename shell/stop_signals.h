@@ -1,0 +1,15 @@
+#pragma once
+
+namespace zelk {
+
+class ServiceCore;
+
+// Blocks SIGINT, SIGTERM and SIGHUP. Call before any other thread starts, so that every
+// thread inherits the mask and only the watcher below ever takes these signals.
+void block_stop_signals();
+
+// The stores write from threads of their own. On a stop signal, let them finish what
+// they were given, then end the way the signal asks.
+void finish_writes_on_stop_signals(ServiceCore& core);
+
+}  // namespace zelk
