@@ -22,13 +22,14 @@ constexpr auto UNSET = std::string_view::npos;
 
 }  // namespace
 
-UnicodeRegex::UnicodeRegex(std::string_view pattern) {
+UnicodeRegex::UnicodeRegex(std::string_view pattern, Case letter_case) {
     std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context(pcre2_compile_context_create(nullptr));
     // Make "." and "$" independent of how the library was built.
     pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
     int error = 0;
     PCRE2_SIZE error_offset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF | PCRE2_UCP,
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                          PCRE2_UTF | PCRE2_UCP | (letter_case == Case::Ignored ? PCRE2_CASELESS : 0u),
                           &error, &error_offset, context.get());
     if (!code_) {
         PCRE2_UCHAR message[256];

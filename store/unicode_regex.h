@@ -1,6 +1,6 @@
 #pragma once
 // A PCRE2 pattern with Unicode semantics: UTF, Unicode properties for \s and
-// friends, "." excluding only the line feed, no case folding.
+// friends, "." excluding only the line feed, case folding only when asked for.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -15,7 +15,8 @@ namespace zelk {
 class UnicodeRegex {
 public:
     // Throws std::invalid_argument when the pattern does not compile.
-    explicit UnicodeRegex(std::string_view pattern);
+    enum class Case { Sensitive, Ignored };
+    explicit UnicodeRegex(std::string_view pattern, Case letter_case = Case::Sensitive);
     ~UnicodeRegex();
     UnicodeRegex(const UnicodeRegex&) = delete;
     UnicodeRegex& operator=(const UnicodeRegex&) = delete;
