@@ -53,21 +53,28 @@ std::filesystem::path make_store(int conversations) {
     return pattern;
 }
 
-void BM_complete_session(benchmark::State& state) {
+// With `saved`, each iteration also waits until the change is in the file; without, it
+// measures what the caller of complete_session waits for (the writer thread saves behind it).
+void run_complete_session(benchmark::State& state, bool saved) {
     const auto dir = make_store(static_cast<int>(state.range(0)));
     {
         SessionManager store(dir);
         store.create_session(REPORT, "/home/user/projects/web-app");
-        for (auto _ : state) store.complete_session(REPLY, {});
+        for (auto _ : state) {
+            store.complete_session(REPLY, {});
+            if (saved) store.flush();
+        }
+        store.flush();
         state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(store.file_path())) / 1e6;
     }
-    // Replaced files are deleted in the background; retry until the folder is gone.
     std::error_code error;
-    for (int attempt = 0; attempt < 50 && std::filesystem::exists(dir); ++attempt) {
-        std::filesystem::remove_all(dir, error);
-    }
+    std::filesystem::remove_all(dir, error);
 }
-BENCHMARK(BM_complete_session)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_complete_session(benchmark::State& state) { run_complete_session(state, false); }
+void BM_complete_session_saved(benchmark::State& state) { run_complete_session(state, true); }
+BENCHMARK(BM_complete_session_saved)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_complete_session)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_generate_topic(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(SessionManager::_generate_topic(REPORT));
