@@ -83,23 +83,25 @@ private:
             open_sockets_.insert(fd);
             ++connection_threads_;
             lock.unlock();
+            auto connection = std::make_unique<tcp::socket>(std::move(socket));
             try {
-                std::thread([this, fd, connection = std::move(socket)]() mutable {
-                    serve_connection(connection);
+                std::thread([this, fd, connection = std::move(connection)]() mutable {
+                    serve_connection(*connection);
                     end_connection(fd, connection);
                 }).detach();
             } catch (const std::system_error& e) {
                 diagnostic("[http] ", std::string("Cannot start a connection thread: ") + e.what());
-                end_connection(fd, socket);
+                end_connection(fd, connection);
             }
         }
     }
 
-    void end_connection(int fd, tcp::socket& socket) {
+    // The last touch of the server by a connection thread: once the count drops, stop() may
+    // return and the server be destroyed, so the socket goes first, under the lock.
+    void end_connection(int fd, std::unique_ptr<tcp::socket>& connection) {
         std::lock_guard lock(mutex_);
         open_sockets_.erase(fd);
-        beast::error_code ignored;
-        socket.close(ignored);
+        connection.reset();
         if (--connection_threads_ == 0) all_connections_ended_.notify_all();
     }
 

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -22,6 +21,7 @@
 #include "store/storage_dir.h"
 #include "store/unicode_text.h"
 #include "store/utf8.h"
+#include "web/diagnostics.h"
 
 namespace zelk {
 namespace {
@@ -137,22 +137,23 @@ int get_active_mcp_port(const std::filesystem::path& port_file) {
     try {
         std::error_code error;
         if (!std::filesystem::exists(port_file, error)) {
-            std::cerr << "[port_detect] Port file not found: " << port_file.string() << std::endl;
+            diagnostic("[port_detect] ", "Port file not found: " + port_file.string());
             return 0;
         }
         const auto content = read_whole_file(port_file);
         if (!content) throw std::runtime_error("cannot read " + port_file.string());
         const int port = parse_port(utf8::encode(text::strip(utf8::decode(*content))));
-        std::cerr << "[port_detect] Read port " << port << " from file" << std::endl;
+        diagnostic("[port_detect] ", "Read port " + std::to_string(port) + " from file");
         const int probe_error = probe_loopback_port(port);
         if (probe_error == 0) {
-            std::cerr << "[port_detect] Port " << port << " is alive!" << std::endl;
+            diagnostic("[port_detect] ", "Port " + std::to_string(port) + " is alive!");
             return port;
         }
-        std::cerr << "[port_detect] Port " << port << " not responding (err=" << probe_error << ")" << std::endl;
+        diagnostic("[port_detect] ",
+                   "Port " + std::to_string(port) + " not responding (err=" + std::to_string(probe_error) + ")");
         return 0;
     } catch (const std::exception& e) {
-        std::cerr << "[port_detect] Error: " << e.what() << std::endl;
+        diagnostic("[port_detect] ", std::string("Error: ") + e.what());
         return 0;
     }
 }

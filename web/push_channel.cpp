@@ -255,8 +255,11 @@ void BeastPushChannel::send(WsConnection& client, const SharedText& text) { clie
 }  // namespace
 
 void _start_ws_server(ServiceCore& core) {
+    if (core.state._ws_port == 0) start_push_channel(core, get_free_port());
+}
+
+void start_push_channel(ServiceCore& core, int port) {
     int unset = 0;
-    const int port = get_free_port();
     // Two starters (the web service and the first tool call) may race; one wins.
     if (!core.state._ws_port.compare_exchange_strong(unset, port)) return;
     try {

@@ -22,6 +22,9 @@ public:
 
 // Picks a free port into _ws_port and starts the channel's own io_context thread.
 void _start_ws_server(ServiceCore& core);
+// The same on a given port; does nothing when _ws_port is already set. A port that cannot be
+// opened leaves _ws_port set and the channel off (one "[ws] " line), so no second start is tried.
+void start_push_channel(ServiceCore& core, int port);
 // Serialises once and posts a send-to-all onto the channel's loop; returns at once.
 void broadcast_ws_message(ServiceCore& core, const nlohmann::ordered_json& message);
 
