@@ -1,6 +1,7 @@
 #pragma once
 // Turns a user's reply (the /submit body or a submit_feedback message) into a
 // FeedbackResult and hands it to the waiting call or queues it.
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -12,6 +13,10 @@
 namespace zelk {
 
 class ServiceCore;
+
+// A reply carries its pasted images and attached files base64-encoded in one body or
+// message; beyond this the request is refused.
+inline constexpr std::uint64_t MAX_REPLY_BYTES = std::uint64_t{512} << 20;
 
 inline constexpr const char* FEEDBACK_PENDING_MESSAGE = "AI 当前未连接，消息已暂存";
 

@@ -15,8 +15,10 @@
 #include "service/service_core.h"
 #include "web/diagnostics.h"
 #include "web/feedback_handler.h"
+#include "web/feedback_intake.h"
 #include "web/port_discovery.h"
 #include "web/push_channel.h"
+#include "web/loopback_listener.h"
 #include "web/request_guard.h"
 
 namespace zelk {
@@ -27,20 +29,12 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-// Pasted images and attached files travel base64-encoded inside one body.
-constexpr std::uint64_t MAX_BODY_BYTES = std::uint64_t{512} << 20;
 constexpr std::uint32_t MAX_HEADER_BYTES = 64 * 1024;
 
 class ThreadedHttpServer final : public HttpServer {
 public:
     ThreadedHttpServer(ServiceCore& core, int port)
-        : core_(core), acceptor_(io_), port_(port) {
-        const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
-        acceptor_.open(endpoint.protocol());
-        acceptor_.set_option(asio::socket_base::reuse_address(true));
-        acceptor_.bind(endpoint);
-        acceptor_.listen(asio::socket_base::max_listen_connections);
-    }
+        : core_(core), acceptor_(listen_on_loopback(io_, port)), port_(port) {}
     ~ThreadedHttpServer() override { stop(); }
 
     void start() {
@@ -113,7 +107,7 @@ private:
         for (;;) {
             http::request_parser<http::string_body> parser;
             parser.header_limit(MAX_HEADER_BYTES);
-            parser.body_limit(MAX_BODY_BYTES);
+            parser.body_limit(MAX_REPLY_BYTES);
             http::read_header(socket, buffer, parser, error);
             if (error == http::error::body_limit) return refuse(socket, 413, "Request body too large");
             if (error == http::error::bad_content_length)

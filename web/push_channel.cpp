@@ -20,6 +20,7 @@
 #include "web/feedback_handler.h"
 #include "web/feedback_intake.h"
 #include "web/port_discovery.h"
+#include "web/loopback_listener.h"
 #include "web/request_guard.h"
 #include "web/session_status.h"
 
@@ -32,8 +33,6 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-// A submit_feedback message carries its images and files base64-encoded.
-constexpr std::uint64_t MAX_MESSAGE_BYTES = std::uint64_t{512} << 20;
 constexpr std::uint64_t MAX_HANDSHAKE_BODY_BYTES = 64 * 1024;
 
 using SharedText = std::shared_ptr<const std::string>;
@@ -42,13 +41,8 @@ class WsConnection;
 
 class BeastPushChannel final : public PushChannel {
 public:
-    BeastPushChannel(ServiceCore& core, int port) : core_(core), acceptor_(io_), port_(port) {
-        const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
-        acceptor_.open(endpoint.protocol());
-        acceptor_.set_option(asio::socket_base::reuse_address(true));
-        acceptor_.bind(endpoint);
-        acceptor_.listen(asio::socket_base::max_listen_connections);
-    }
+    BeastPushChannel(ServiceCore& core, int port)
+        : core_(core), acceptor_(listen_on_loopback(io_, port)), port_(port) {}
     ~BeastPushChannel() override { stop(); }
 
     void start() {
@@ -129,7 +123,7 @@ private:
         if (request.find(http::field::origin) != request.end() &&
             !is_own_origin(request[http::field::origin], channel_.core().state._server_port))
             return refuse(http::status::forbidden, "Forbidden origin");
-        ws_.read_message_max(MAX_MESSAGE_BYTES);
+        ws_.read_message_max(MAX_REPLY_BYTES);
         ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
             if (!error) self->on_open();
         });
