@@ -8,6 +8,7 @@
 #include <future>
 
 #include "service/service_core.h"
+#include "store/temp_dir.h"
 
 namespace zelk {
 namespace {
@@ -20,17 +21,9 @@ namespace fs = std::filesystem;
 class RendezvousTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zelk-rendezvous-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         std::ofstream(dir / "settings.json")
             << R"({"auto_open_browser": false, "session_timeout_enabled": true, "session_timeout_minutes": 0.005})";
-        core = std::make_unique<ServiceCore>(dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;  // the store may still be deleting a replaced file
-        fs::remove_all(dir, ignored);
+        core = std::make_unique<ServiceCore>(dir.path());
     }
 
     std::future<WaitOutcome> call(const std::string& summary) {
@@ -40,7 +33,7 @@ protected:
         while (!core->state.waiting_for_feedback()) std::this_thread::sleep_for(1ms);
     }
 
-    fs::path dir;
+    testing::TempDir dir;
     std::unique_ptr<ServiceCore> core;
 };
 

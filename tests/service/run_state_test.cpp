@@ -7,27 +7,15 @@
 #include <thread>
 
 #include "store/session_manager.h"
+#include "store/temp_dir.h"
 
 namespace zelk {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 class RunStateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zelk-runstate-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        sessions = std::make_unique<SessionManager>(dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;  // the store may still be deleting a replaced file
-        fs::remove_all(dir, ignored);
-    }
-
     // Starts a wait on another thread and returns once it is really waiting.
     std::future<WaitOutcome> start_wait(const WaitTicket& ticket, std::optional<std::chrono::milliseconds> limit = {}) {
         auto outcome = std::async(std::launch::async, [this, ticket, limit] { return state.wait_for_reply(ticket, limit, *sessions); });
@@ -40,8 +28,8 @@ protected:
         return id ? sessions->get_session(*id)->at("status").get<std::string>() : "";
     }
 
-    fs::path dir;
-    std::unique_ptr<SessionManager> sessions;
+    testing::TempDir dir;
+    std::unique_ptr<SessionManager> sessions = std::make_unique<SessionManager>(dir.path());
     RunState state;
 };
 

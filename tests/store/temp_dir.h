@@ -1,5 +1,5 @@
 #pragma once
-// Scratch directories and environment overrides for the store tests.
+// Scratch directories and environment overrides for the tests.
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -17,11 +17,8 @@ public:
         path_ = pattern;
     }
     ~TempDir() {
-        // Replaced store files are deleted in the background and may vanish mid-walk.
         std::error_code ignored;
-        for (int attempt = 0; attempt < 50 && std::filesystem::exists(path_, ignored); ++attempt) {
-            std::filesystem::remove_all(path_, ignored);
-        }
+        std::filesystem::remove_all(path_, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
