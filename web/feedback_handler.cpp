@@ -5,12 +5,12 @@
 #include "page/html_template.h"
 #include "service/service_core.h"
 #include "store/json_file.h"
-#include "store/vscode_bridge.h"
 #include "store/json_truthiness.h"
-#include "web/page_template.h"
-#include "web/session_status.h"
 #include "store/unicode_text.h"
 #include "store/utf8.h"
+#include "store/vscode_bridge.h"
+#include "web/page_template.h"
+#include "web/session_status.h"
 
 namespace zelk {
 namespace {
@@ -38,11 +38,14 @@ std::string_view last_path_segment(std::string_view path) { return path.substr(p
 ordered_json ok_reply() { return {{"status", "ok"}}; }
 ordered_json status_error(const char* error) { return {{"status", "error"}, {"error", error}}; }
 
-std::int64_t count_member(const ordered_json& record, const char* key, bool array_length) {
+// Missing or malformed members count 0.
+std::int64_t number_member(const ordered_json& record, const char* key) {
     const auto member = record.find(key);
-    if (member == record.end()) return 0;
-    if (array_length) return member->is_array() ? static_cast<std::int64_t>(member->size()) : 0;
-    return member->is_number() ? member->get<std::int64_t>() : 0;
+    return member != record.end() && member->is_number() ? member->get<std::int64_t>() : 0;
+}
+std::int64_t list_length(const ordered_json& record, const char* key) {
+    const auto member = record.find(key);
+    return member != record.end() && member->is_array() ? static_cast<std::int64_t>(member->size()) : 0;
 }
 
 }  // namespace
@@ -51,7 +54,7 @@ HttpResponse json_reply(const ordered_json& data, unsigned status) {
     return {status, JSON_CONTENT_TYPE, NO_CACHE, dump_line(data)};
 }
 
-FeedbackHandler::FeedbackHandler(ServiceCore& core, HttpRequest& request)
+FeedbackHandler::FeedbackHandler(ServiceCore& core, const HttpRequest& request)
     : core_(core), request_(request), path_(path_of(request.target)) {}
 
 HttpResponse FeedbackHandler::handle() {
@@ -241,8 +244,8 @@ ordered_json FeedbackHandler::stats_reply() {
         const bool has_status = status != record.end();
         completed += has_status && *status == "completed";
         timed_out += has_status && *status == "timeout";
-        images += count_member(record, "image_count", false);
-        messages += count_member(record, "messages", true);
+        images += number_member(record, "image_count");
+        messages += list_length(record, "messages");
     }
     return {{"total_sessions", all.size()},
             {"completed_sessions", completed},

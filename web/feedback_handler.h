@@ -33,7 +33,7 @@ HttpResponse json_reply(const nlohmann::ordered_json& data, unsigned status = 20
 // one is expected, a store failure); the server then closes the connection.
 class FeedbackHandler {
 public:
-    FeedbackHandler(ServiceCore& core, HttpRequest& request);
+    FeedbackHandler(ServiceCore& core, const HttpRequest& request);
     HttpResponse handle();
 
     void do_GET();
@@ -57,7 +57,7 @@ private:
     nlohmann::ordered_json stats_reply();
 
     ServiceCore& core_;
-    HttpRequest& request_;
+    const HttpRequest& request_;
     std::string_view path_;
     HttpResponse response_;
 };

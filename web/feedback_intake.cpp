@@ -7,12 +7,12 @@
 
 #include "service/service_core.h"
 #include "store/json_file.h"
+#include "store/json_truthiness.h"
 #include "store/local_time.h"
 #include "store/storage_dir.h"
 #include "web/base64.h"
 #include "web/diagnostics.h"
 #include "web/feedback_handler.h"
-#include "store/json_truthiness.h"
 #include "web/percent_encoding.h"
 #include "web/push_channel.h"
 

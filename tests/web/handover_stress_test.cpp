@@ -37,7 +37,7 @@ TEST(HandOverUnderContention, EveryReplyIsHandedOverOrQueuedExactlyOnce) {
             const bool standby = random() % 4 == 0;
             if (standby) {
                 service.sessions().force_new_conversation();
-                state.enter_standby("Report of round " + std::to_string(rounds.size()), "/work/p");
+                state.enter_standby("Report of round " + std::to_string(rounds.size()), "/home/user/p");
             } else {
                 state.leave_standby();
             }

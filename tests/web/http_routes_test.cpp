@@ -35,7 +35,7 @@ protected:
     }
 
     std::string create_session(const std::string& summary) {
-        return service_.sessions().create_session(summary, "/work/project").at("id").get<std::string>();
+        return service_.sessions().create_session(summary, "/home/user/project").at("id").get<std::string>();
     }
 
     WebService service_;
