@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "service/service_core.h"
+#include "store/temp_dir.h"
 #include "web/http_server.h"
 #include "web/port_discovery.h"
 #include "web/push_channel.h"
@@ -40,26 +41,6 @@ using ordered_json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 inline constexpr auto IO_LIMIT = 10s;
-
-class TempDir {
-public:
-    TempDir() {
-        const auto base = std::filesystem::temp_directory_path() / "zelk-web-XXXXXX";
-        std::string pattern = base.string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // A core with its own storage directory; the web service runs when start_web() was called.
 class WebService {
