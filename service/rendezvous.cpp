@@ -78,27 +78,16 @@ bool has_window_hook(ServiceCore& core) {
     return core.state._desktop_mode && static_cast<bool>(core.state._show_window_func.get());
 }
 
-// Raises the desktop window for a later presentation. The window's own show operation
-// restores, shows and briefly lifts it, which is what raising needs here.
-void _bring_window_to_front(ServiceCore& core) {
+// Presents the window through the shell's hook; true when this was the first presentation.
+// Later presentations raise the window, which the window's own show operation (show,
+// restore, a short on-top pulse) also does.
+bool present_window(ServiceCore& core) {
+    const bool first = !core.state._page_loaded.exchange(true);
     try {
         if (auto hook = core.state._show_window_func.get()) hook(std::nullopt);
     } catch (...) {
     }
-}
-
-// Presents the window through the shell's hook; true when this was the first presentation.
-bool present_window(ServiceCore& core) {
-    if (!core.state._page_loaded) {
-        try {
-            if (auto hook = core.state._show_window_func.get()) hook(std::nullopt);
-        } catch (...) {
-        }
-        core.state._page_loaded = true;
-        return true;
-    }
-    _bring_window_to_front(core);
-    return false;
+    return first;
 }
 
 void ensure_web_service(ServiceCore& core) {
