@@ -225,7 +225,7 @@ void McpServer::handle_tool_call(const ordered_json& id, const ordered_json& par
         try {
             result = ordered_json{{"content", call_handler_(tool, arguments, *ctx)}, {"isError", false}};
         } catch (const std::exception& error) {
-            result = ordered_json{{"content", ordered_json::array({{{"type", "text"}, {"text", error.what()}}})},
+            result = ordered_json{{"content", ordered_json::array({text_content(error.what())})},
                                   {"isError", true}};
         }
         {

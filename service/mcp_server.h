@@ -21,6 +21,9 @@ using ordered_json = nlohmann::ordered_json;
 inline const std::vector<std::string> SUPPORTED_PROTOCOL_VERSIONS = {
     "2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
 
+// A text content item of a tool result.
+inline ordered_json text_content(std::string text) { return ordered_json{{"type", "text"}, {"text", std::move(text)}}; }
+
 class MessageWriter;
 
 // What a running tool call may do besides returning its content.

@@ -14,6 +14,7 @@
 #include "web/http_server.h"
 #include "web/port_discovery.h"
 #include "web/push_channel.h"
+#include "web/session_status.h"
 
 namespace zelk {
 
@@ -59,17 +60,11 @@ int integer_argument(const ordered_json& arguments, const char* key) {
     return it != arguments.end() && it->is_number_integer() ? it->get<int>() : 0;
 }
 
-ordered_json current_session_id_json(ServiceCore& core) {
-    auto id = core._session_mgr.current_session_id();
-    return id ? ordered_json(*id) : ordered_json(nullptr);
-}
-
 void broadcast_new_session(ServiceCore& core, const std::string& summary, const std::string& project_dir) {
-    bool standby = core.state.standby_mode();
     broadcast_ws_message(core, ordered_json{{"type", "new_session"},
                                             {"summary", summary},
-                                            {"standby", standby},
-                                            {"session_id", standby ? ordered_json(nullptr) : current_session_id_json(core)},
+                                            {"standby", core.state.standby_mode()},
+                                            {"session_id", visible_session_id(core)},
                                             {"project_directory", project_dir},
                                             {"model_name", core.state._current_model_name.get()}});
 }
@@ -100,15 +95,23 @@ void ensure_web_service(ServiceCore& core) {
     if (core.state._ws_port == 0) _start_ws_server(core);
 }
 
-// The wait's limit from the settings alone; whole seconds for the page's countdown.
-std::optional<std::chrono::milliseconds> wait_limit(ServiceCore& core, long long& whole_seconds) {
-    whole_seconds = 0;
-    if (core._settings_mgr.get("session_timeout_enabled", false) != true) return std::nullopt;
+// The wait's limit, from the settings alone.
+struct WaitLimit {
+    ordered_json enabled_setting;  // as stored, for the page
+    long long whole_seconds = 0;   // for the page's countdown; 0 is no limit
+    std::optional<std::chrono::milliseconds> limit;
+};
+
+WaitLimit wait_limit(ServiceCore& core) {
+    WaitLimit result;
+    result.enabled_setting = core._settings_mgr.get("session_timeout_enabled", false);
+    if (result.enabled_setting != true) return result;
     ordered_json minutes = core._settings_mgr.get("session_timeout_minutes", 30);
-    if (!minutes.is_number() || !(minutes.get<double>() > 0)) return std::nullopt;
+    if (!minutes.is_number() || !(minutes.get<double>() > 0)) return result;
     double seconds = minutes.get<double>() * 60;
-    whole_seconds = static_cast<long long>(seconds);
-    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    result.whole_seconds = static_cast<long long>(seconds);
+    result.limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    return result;
 }
 
 }  // namespace
@@ -170,13 +173,12 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int
     std::this_thread::sleep_for(first_presentation ? 300ms : 100ms);
     broadcast_new_session(core, summary, project_dir);
 
-    long long limit_seconds = 0;
-    auto limit = wait_limit(core, limit_seconds);
+    const WaitLimit limit = wait_limit(core);
     broadcast_ws_message(core, ordered_json{{"type", "timeout_info"},
-                                            {"timeout_seconds", limit_seconds},
-                                            {"session_timeout_enabled", core._settings_mgr.get("session_timeout_enabled", false)}});
+                                            {"timeout_seconds", limit.whole_seconds},
+                                            {"session_timeout_enabled", limit.enabled_setting}});
 
-    return state.wait_for_reply(ticket, limit, sessions);
+    return state.wait_for_reply(ticket, limit.limit, sessions);
 }
 
 ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::ToolCallContext& ctx) {
@@ -200,7 +202,7 @@ ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::To
 
     switch (outcome.kind) {
         case WaitOutcome::Kind::Superseded:
-            return ordered_json::array({{{"type", "text"}, {"text", SUPERSEDED_TEXT}}});
+            return ordered_json::array({mcp::text_content(SUPERSEDED_TEXT)});
         case WaitOutcome::Kind::Cancelled:
             return ordered_json::array();  // the client asked for no answer
         case WaitOutcome::Kind::TimedOut:

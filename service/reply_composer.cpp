@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "service/mcp_server.h"
+
 namespace zelk {
 
 using ordered_json = nlohmann::ordered_json;
@@ -92,7 +94,7 @@ ordered_json compose_tool_result(const FeedbackResult& result, const ordered_jso
     std::string text;
     for (size_t i = 0; i < parts.size(); ++i) text += (i ? "\n" : "") + parts[i];
 
-    ordered_json content = ordered_json::array({{{"type", "text"}, {"text", text}}});
+    ordered_json content = ordered_json::array({mcp::text_content(text)});
     for (const ImageAttachment& image : result.images) {
         if (image.data.empty() || image.mimeType.empty()) continue;
         content.push_back({{"type", "image"}, {"data", image.data}, {"mimeType", image.mimeType}});

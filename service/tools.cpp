@@ -33,8 +33,6 @@ bool env_non_empty(const char* name) {
     return value && *value;
 }
 
-ordered_json text_item(std::string text) { return ordered_json{{"type", "text"}, {"text", std::move(text)}}; }
-
 }  // namespace
 
 ordered_json list_tools() {
@@ -94,8 +92,8 @@ ordered_json get_system_info() {
 ordered_json call_tool(ServiceCore& core, const std::string& name, const ordered_json& arguments,
                        mcp::ToolCallContext& ctx) {
     if (name == "zelk_back") return zelk_back(core, arguments, ctx);
-    if (name == "zelk_get_system_info") return ordered_json::array({text_item(dump_pretty(get_system_info()))});
-    return ordered_json::array({text_item("未知工具: " + name)});
+    if (name == "zelk_get_system_info") return ordered_json::array({mcp::text_content(dump_pretty(get_system_info()))});
+    return ordered_json::array({mcp::text_content("未知工具: " + name)});
 }
 
 std::unique_ptr<mcp::McpServer> make_mcp_server(ServiceCore& core) {

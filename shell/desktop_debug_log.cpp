@@ -4,19 +4,14 @@
 #include <fstream>
 
 #include "store/json_file.h"
+#include "store/unicode_text.h"
+#include "store/utf8.h"
 
 namespace zelk {
 
 namespace {
 
 std::filesystem::path log_path(const std::filesystem::path& storage_dir) { return storage_dir / "desktop_debug.log"; }
-
-std::string trimmed(const std::string& text) {
-    const char* space = " \t\r\n\f\v";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
 
 }  // namespace
 
@@ -34,7 +29,7 @@ void write_desktop_start_log(const std::filesystem::path& storage_dir, const std
     bool exists = std::filesystem::exists(port_file, ec);
     log << "Port file exists: " << (exists ? "True" : "False") << "\n";
     if (exists) {
-        if (auto content = read_whole_file(port_file)) log << "Port file content: " << trimmed(*content) << "\n";
+        if (auto content = read_whole_file(port_file)) log << "Port file content: " << utf8::encode(text::strip(utf8::decode(*content))) << "\n";
     }
 }
 
