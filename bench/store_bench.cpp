@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "store/json_file.h"
+#include "base/json_file.h"
 #include "store/session_manager.h"
 
 namespace zelk {

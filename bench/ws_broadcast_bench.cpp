@@ -16,7 +16,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "service/service_core.h"
+#include "core/service_core.h"
 #include "web/push_channel.h"
 
 namespace {

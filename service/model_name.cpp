@@ -1,8 +1,8 @@
 #include "service/model_name.h"
 
-#include "store/unicode_regex.h"
-#include "store/unicode_text.h"
-#include "store/utf8.h"
+#include "base/unicode_regex.h"
+#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace zelk {
 

@@ -9,12 +9,12 @@
 #include "service/browser_launcher.h"
 #include "service/model_name.h"
 #include "service/reply_composer.h"
-#include "service/service_core.h"
-#include "store/local_time.h"
+#include "core/service_core.h"
+#include "base/local_time.h"
 #include "web/http_server.h"
 #include "web/port_discovery.h"
 #include "web/push_channel.h"
-#include "web/session_status.h"
+#include "core/session_status.h"
 
 namespace zelk {
 

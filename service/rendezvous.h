@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/feedback_result.h"
-#include "service/mcp_server.h"
-#include "service/run_state.h"
+#include "store/feedback_result.h"
+#include "mcp/mcp_server.h"
+#include "core/run_state.h"
 
 namespace zelk {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "service/mcp_server.h"
+#include "mcp/mcp_server.h"
 
 namespace zelk {
 

@@ -2,7 +2,7 @@
 // Builds the tool result of zelk_back from the user's reply.
 #include <nlohmann/json.hpp>
 
-#include "service/feedback_result.h"
+#include "store/feedback_result.h"
 
 namespace zelk {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "service/rendezvous.h"
-#include "store/json_file.h"
+#include "base/json_file.h"
 
 namespace zelk {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/mcp_server.h"
+#include "mcp/mcp_server.h"
 
 namespace zelk {
 

@@ -3,9 +3,9 @@
 #include <ctime>
 #include <fstream>
 
-#include "store/json_file.h"
-#include "store/unicode_text.h"
-#include "store/utf8.h"
+#include "base/json_file.h"
+#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace zelk {
 

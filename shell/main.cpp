@@ -1,5 +1,5 @@
 // The program's entry: start the service core once, then run the mode the arguments ask for.
-#include "service/service_core.h"
+#include "core/service_core.h"
 #include "shell/run_mode.h"
 #include "shell/stop_signals.h"
 #include "store/storage_dir.h"

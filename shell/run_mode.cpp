@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "service/browser_launcher.h"
-#include "service/service_core.h"
+#include "core/service_core.h"
 #include "service/tools.h"
 #include "shell/desktop_debug_log.h"
 #include "store/storage_dir.h"

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <thread>
 
-#include "service/service_core.h"
+#include "core/service_core.h"
 
 namespace zelk {
 

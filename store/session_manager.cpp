@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <random>
 
-#include "store/json_file.h"
-#include "store/json_truthiness.h"
-#include "store/local_time.h"
+#include "base/json_file.h"
+#include "base/json_truthiness.h"
+#include "base/local_time.h"
 #include "store/storage_dir.h"
-#include "store/utf8.h"
+#include "base/utf8.h"
 
 namespace zelk {
 namespace {

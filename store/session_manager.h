@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/feedback_result.h"
+#include "store/feedback_result.h"
 #include "store/store_file.h"
 
 namespace zelk {

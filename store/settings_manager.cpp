@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "store/json_file.h"
+#include "base/json_file.h"
 #include "store/settings_rules.h"
 
 namespace zelk {

@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "store/json_file.h"
-#include "store/json_truthiness.h"
+#include "base/json_file.h"
+#include "base/json_truthiness.h"
 #include "store/settings_manager.h"
-#include "store/utf8.h"
+#include "base/utf8.h"
 
 namespace zelk {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "store/json_file.h"
+#include "base/json_file.h"
 #include "store/storage_dir.h"
 
 namespace zelk {

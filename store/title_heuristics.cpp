@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "store/session_manager.h"
-#include "store/unicode_regex.h"
-#include "store/unicode_text.h"
-#include "store/utf8.h"
+#include "base/unicode_regex.h"
+#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace zelk {
 namespace {

@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "store/json_file.h"
-#include "store/json_truthiness.h"
+#include "base/json_file.h"
+#include "base/json_truthiness.h"
 #include "store/storage_dir.h"
-#include "store/unicode_regex.h"
-#include "store/unicode_text.h"
-#include "store/utf8.h"
+#include "base/unicode_regex.h"
+#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace zelk {
 namespace {

@@ -3,14 +3,14 @@
 #include <stdexcept>
 
 #include "page/html_template.h"
-#include "service/service_core.h"
-#include "store/json_file.h"
-#include "store/json_truthiness.h"
-#include "store/unicode_text.h"
-#include "store/utf8.h"
+#include "core/service_core.h"
+#include "base/json_file.h"
+#include "base/json_truthiness.h"
+#include "base/unicode_text.h"
+#include "base/utf8.h"
 #include "store/vscode_bridge.h"
 #include "web/page_template.h"
-#include "web/session_status.h"
+#include "core/session_status.h"
 
 namespace zelk {
 namespace {

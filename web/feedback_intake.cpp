@@ -5,15 +5,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "service/service_core.h"
-#include "store/json_file.h"
-#include "store/json_truthiness.h"
-#include "store/local_time.h"
+#include "core/service_core.h"
+#include "base/json_file.h"
+#include "base/json_truthiness.h"
+#include "base/local_time.h"
 #include "store/storage_dir.h"
-#include "web/base64.h"
-#include "web/diagnostics.h"
+#include "base/base64.h"
+#include "base/diagnostics.h"
 #include "web/feedback_handler.h"
-#include "web/percent_encoding.h"
+#include "base/percent_encoding.h"
 #include "web/push_channel.h"
 
 namespace zelk {

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/feedback_result.h"
-#include "service/run_state.h"
+#include "store/feedback_result.h"
+#include "core/run_state.h"
 
 namespace zelk {
 

@@ -12,8 +12,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include "service/service_core.h"
-#include "web/diagnostics.h"
+#include "core/service_core.h"
+#include "base/diagnostics.h"
 #include "web/feedback_handler.h"
 #include "web/feedback_intake.h"
 #include "web/port_discovery.h"

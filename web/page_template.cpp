@@ -1,6 +1,6 @@
 #include "web/page_template.h"
 
-#include "web/percent_encoding.h"
+#include "base/percent_encoding.h"
 
 namespace zelk {
 namespace {

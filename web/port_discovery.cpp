@@ -17,11 +17,11 @@
 #include <system_error>
 #include <vector>
 
-#include "store/json_file.h"
+#include "base/json_file.h"
 #include "store/storage_dir.h"
-#include "store/unicode_text.h"
-#include "store/utf8.h"
-#include "web/diagnostics.h"
+#include "base/unicode_text.h"
+#include "base/utf8.h"
+#include "base/diagnostics.h"
 
 namespace zelk {
 namespace {

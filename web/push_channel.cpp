@@ -14,15 +14,15 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "service/service_core.h"
-#include "store/json_file.h"
-#include "web/diagnostics.h"
+#include "core/service_core.h"
+#include "base/json_file.h"
+#include "base/diagnostics.h"
 #include "web/feedback_handler.h"
 #include "web/feedback_intake.h"
 #include "web/port_discovery.h"
 #include "web/loopback_listener.h"
 #include "web/request_guard.h"
-#include "web/session_status.h"
+#include "core/session_status.h"
 
 namespace zelk {
 namespace {

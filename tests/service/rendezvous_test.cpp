@@ -7,8 +7,8 @@
 #include <fstream>
 #include <future>
 
-#include "service/service_core.h"
-#include "store/temp_dir.h"
+#include "core/service_core.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <regex>
 
-#include "store/json_file.h"
-#include "store/temp_dir.h"
+#include "base/json_file.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "store/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "store/session_manager.h"
-#include "store/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {

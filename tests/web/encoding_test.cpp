@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "web/base64.h"
+#include "base/base64.h"
 #include "web/page_template.h"
-#include "web/percent_encoding.h"
+#include "base/percent_encoding.h"
 #include "web/request_guard.h"
 
 namespace zelk {

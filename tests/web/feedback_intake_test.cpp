@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "store/json_file.h"
+#include "base/json_file.h"
 #include "web/feedback_intake.h"
 #include "web_service_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <thread>
 
-#include "store/json_file.h"
+#include "base/json_file.h"
 #include "store/settings_manager.h"
 #include "page/html_template.h"
 #include "web/page_template.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "store/json_file.h"
+#include "base/json_file.h"
 #include "web/port_discovery.h"
 
 namespace zelk {

@@ -24,8 +24,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "service/service_core.h"
-#include "store/temp_dir.h"
+#include "core/service_core.h"
+#include "support/temp_dir.h"
 #include "web/http_server.h"
 #include "web/port_discovery.h"
 #include "web/push_channel.h"

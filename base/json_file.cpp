@@ -1,4 +1,4 @@
-#include "store/json_file.h"
+#include "base/json_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "service/feedback_result.h"
-#include "service/guarded.h"
+#include "store/feedback_result.h"
+#include "base/guarded.h"
 
 namespace zelk {
 

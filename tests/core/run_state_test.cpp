@@ -1,4 +1,4 @@
-#include "service/run_state.h"
+#include "core/run_state.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "store/session_manager.h"
-#include "store/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {

@@ -1,4 +1,4 @@
-#include "service/mcp_server.h"
+#include "mcp/mcp_server.h"
 
 #include <unistd.h>
 

@@ -1,13 +1,13 @@
-#include "store/json_file.h"
+#include "base/json_file.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "store/local_time.h"
+#include "base/local_time.h"
 #include "store/storage_dir.h"
-#include "store/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {

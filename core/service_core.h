@@ -3,7 +3,7 @@
 // both stores, the run state and the port-file location.
 #include <filesystem>
 
-#include "service/run_state.h"
+#include "core/run_state.h"
 #include "store/session_manager.h"
 #include "store/settings_manager.h"
 

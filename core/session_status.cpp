@@ -1,6 +1,6 @@
-#include "web/session_status.h"
+#include "core/session_status.h"
 
-#include "service/service_core.h"
+#include "core/service_core.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "store/json_truthiness.h"
+#include "base/json_truthiness.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "service/run_state.h"
+#include "core/run_state.h"
 
 #include "store/session_manager.h"
 

@@ -1,4 +1,4 @@
-#include "store/utf8.h"
+#include "base/utf8.h"
 
 namespace zelk::utf8 {
 namespace {

@@ -1,4 +1,4 @@
-#include "web/diagnostics.h"
+#include "base/diagnostics.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "store/unicode_regex.h"
+#include "base/unicode_regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "store/utf8.h"
+#include "base/utf8.h"
 
 namespace zelk {
 namespace {

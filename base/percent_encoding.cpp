@@ -1,6 +1,6 @@
-#include "web/percent_encoding.h"
+#include "base/percent_encoding.h"
 
-#include "store/utf8.h"
+#include "base/utf8.h"
 
 namespace zelk {
 namespace {

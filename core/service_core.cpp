@@ -1,4 +1,4 @@
-#include "service/service_core.h"
+#include "core/service_core.h"
 
 namespace zelk {
 
