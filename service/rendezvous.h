@@ -18,7 +18,7 @@ inline constexpr int PROGRESS_INTERVAL_SECONDS = 15;
 
 inline constexpr const char* SUPERSEDED_TEXT = "[已被取代] 新的 zelk_back 调用接管了用户反馈，本次调用不再等待。";
 
-// The zelk_back branch of call_tool: returns the content items.
+// The zelk_back tool: returns the content items of its result.
 nlohmann::ordered_json zelk_back(ServiceCore& core, const nlohmann::ordered_json& arguments, mcp::ToolCallContext& ctx);
 
 // Blocks until the wait for this call ends. `ticket_out` receives the call's claim on the

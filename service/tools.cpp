@@ -35,32 +35,6 @@ bool env_non_empty(const char* name) {
 
 }  // namespace
 
-ordered_json list_tools() {
-    ordered_json feedback_properties = ordered_json::object();
-    feedback_properties["project_directory"] = {
-        {"type", "string"}, {"description", "当前工作区的根目录路径"}, {"default", "."}};
-    feedback_properties["summary"] = {{"type", "string"},
-                                      {"description", "向用户展示的完整工作结果。应包含完整内容而非简短摘要。"},
-                                      {"default", "我已完成了您请求的任务。"}};
-    feedback_properties["timeout"] = {{"type", "integer"}, {"description", "等待用户反馈的最大秒数"}, {"default", 0}};
-    feedback_properties["model_name"] = {
-        {"type", "string"},
-        {"description", "你正在使用的AI模型名称，例如 Claude Sonnet 4, GPT-4o 等。每次调用都应传入。"},
-        {"default", ""}};
-
-    return ordered_json::array({
-        {{"name", "zelk_back"},
-         {"description",
-          "[Corvane AI] 向用户展示AI的工作结果，并等待用户通过Corvane AI Web界面提供反馈。当需要通过Corvane "
-          "AI与用户交互时使用此工具。每次回复用户时必须调用此工具，不要直接在聊天中回复。"},
-         {"inputSchema", {{"type", "object"}, {"properties", feedback_properties}}}},
-        {{"name", "zelk_get_system_info"},
-         {"description", std::string("[Corvane AI] 获取当前系统的环境信息，包括平台、架构、") + RUNTIME_NAME +
-                             "版本等。此工具属于 Corvane AI 服务器。"},
-         {"inputSchema", {{"type", "object"}, {"properties", ordered_json::object()}}}},
-    });
-}
-
 ordered_json get_system_info() {
     struct utsname uts {};
     std::string system, machine;
@@ -89,18 +63,38 @@ ordered_json get_system_info() {
     return info;
 }
 
-ordered_json call_tool(ServiceCore& core, const std::string& name, const ordered_json& arguments,
-                       mcp::ToolCallContext& ctx) {
-    if (name == "zelk_back") return zelk_back(core, arguments, ctx);
-    if (name == "zelk_get_system_info") return ordered_json::array({mcp::text_content(dump_pretty(get_system_info()))});
-    return ordered_json::array({mcp::text_content("未知工具: " + name)});
-}
-
 std::unique_ptr<mcp::McpServer> make_mcp_server(ServiceCore& core) {
     auto app = std::make_unique<mcp::McpServer>(SERVER_NAME, SYSTEM_VERSION);
-    app->set_tools(list_tools());
-    app->on_call_tool([&core](const std::string& name, const ordered_json& arguments, mcp::ToolCallContext& ctx) {
-        return call_tool(core, name, arguments, ctx);
+
+    ordered_json feedback_properties = ordered_json::object();
+    feedback_properties["project_directory"] = {
+        {"type", "string"}, {"description", "当前工作区的根目录路径"}, {"default", "."}};
+    feedback_properties["summary"] = {{"type", "string"},
+                                      {"description", "向用户展示的完整工作结果。应包含完整内容而非简短摘要。"},
+                                      {"default", "我已完成了您请求的任务。"}};
+    feedback_properties["timeout"] = {{"type", "integer"}, {"description", "等待用户反馈的最大秒数"}, {"default", 0}};
+    feedback_properties["model_name"] = {
+        {"type", "string"},
+        {"description", "你正在使用的AI模型名称，例如 Claude Sonnet 4, GPT-4o 等。每次调用都应传入。"},
+        {"default", ""}};
+    app->register_tool(
+        "zelk_back",
+        "[Corvane AI] 向用户展示AI的工作结果，并等待用户通过Corvane AI Web界面提供反馈。当需要通过Corvane "
+        "AI与用户交互时使用此工具。每次回复用户时必须调用此工具，不要直接在聊天中回复。",
+        {{"type", "object"}, {"properties", std::move(feedback_properties)}},
+        [&core](const ordered_json& arguments, mcp::ToolCallContext& ctx) { return zelk_back(core, arguments, ctx); });
+
+    app->register_tool(
+        "zelk_get_system_info",
+        std::string("[Corvane AI] 获取当前系统的环境信息，包括平台、架构、") + RUNTIME_NAME +
+            "版本等。此工具属于 Corvane AI 服务器。",
+        {{"type", "object"}, {"properties", ordered_json::object()}},
+        [](const ordered_json&, mcp::ToolCallContext&) {
+            return ordered_json::array({mcp::text_content(dump_pretty(get_system_info()))});
+        });
+
+    app->on_unknown_tool([](const std::string& name, const ordered_json&, mcp::ToolCallContext&) {
+        return ordered_json::array({mcp::text_content("未知工具: " + name)});
     });
     return app;
 }

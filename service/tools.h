@@ -1,5 +1,5 @@
 #pragma once
-// Our two tools: their definitions, the dispatch by name, and the system information record.
+// Our two tools, registered on the MCP server, and the system information record.
 #include <memory>
 #include <string>
 
@@ -16,13 +16,9 @@ inline constexpr const char* SYSTEM_VERSION = "1.0.0";
 // The runtime the service is built on, as the system information reports it.
 inline constexpr const char* RUNTIME_NAME = "C++";
 
-nlohmann::ordered_json list_tools();
 nlohmann::ordered_json get_system_info();
-// Returns the content items of the call.
-nlohmann::ordered_json call_tool(ServiceCore& core, const std::string& name, const nlohmann::ordered_json& arguments,
-                                 mcp::ToolCallContext& ctx);
 
-// The server object with both handlers registered.
+// The server object with both tools registered, in the order they are listed.
 std::unique_ptr<mcp::McpServer> make_mcp_server(ServiceCore& core);
 
 }  // namespace zelk

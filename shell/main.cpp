@@ -1,10 +1,13 @@
 // The program's entry: start the service core once, then run the mode the arguments ask for.
+#include <csignal>
+
 #include "core/service_core.h"
 #include "shell/run_mode.h"
 #include "shell/stop_signals.h"
 #include "store/storage_dir.h"
 
 int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);  // a vanished client or page must not end the process mid-write
     zelk::block_stop_signals();
     // Lives until the process ends; threads of the services use it to the very last moment.
     static zelk::ServiceCore& core = *new zelk::ServiceCore(zelk::_get_storage_dir());

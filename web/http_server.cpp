@@ -176,10 +176,9 @@ private:
 std::shared_ptr<HttpServer> run_http_server(ServiceCore& core, int port, bool write_port_file) {
     auto server = std::make_shared<ThreadedHttpServer>(core, port);
     server->start();
-    if (write_port_file) {
-        _write_port_file(core._PORT_FILE, port);
-        _remove_port_file_at_exit(core._PORT_FILE);
-    }
+    // The file stays when the process ends (every end is immediate); a later reader
+    // probes the port before trusting it.
+    if (write_port_file) _write_port_file(core._PORT_FILE, port);
     if (core.state._ws_port == 0) _start_ws_server(core);
     return server;
 }

@@ -82,22 +82,6 @@ int parse_port(const std::string& text) {
     return std::stoi(significant);
 }
 
-// Port files that are withdrawn when the process exits normally.
-struct ExitRemovals {
-    std::mutex mutex;
-    std::vector<std::filesystem::path> files;
-};
-ExitRemovals& exit_removals() {
-    static ExitRemovals removals;
-    return removals;
-}
-
-void remove_port_files_at_exit() {
-    auto& removals = exit_removals();
-    std::lock_guard lock(removals.mutex);
-    for (const auto& file : removals.files) _remove_port_file(file);
-}
-
 }  // namespace
 
 int get_free_port() {
@@ -125,13 +109,6 @@ void _remove_port_file(const std::filesystem::path& port_file) {
     std::filesystem::remove(port_file, ignored);
 }
 
-void _remove_port_file_at_exit(const std::filesystem::path& port_file) {
-    static std::once_flag registered;
-    std::call_once(registered, [] { std::atexit(remove_port_files_at_exit); });
-    auto& removals = exit_removals();
-    std::lock_guard lock(removals.mutex);
-    removals.files.push_back(port_file);
-}
 
 int get_active_mcp_port(const std::filesystem::path& port_file) {
     try {
