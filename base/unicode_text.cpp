@@ -1,5 +1,7 @@
 #include "base/unicode_text.h"
 
+#include "base/utf8.h"
+
 #include <locale.h>
 
 #include <cwctype>
@@ -62,6 +64,7 @@ std::u32string lower(std::u32string_view s) {
 }
 
 std::u32string strip(std::u32string_view s) { return trim(s, true, true, is_space); }
+std::string strip_utf8(std::string_view s) { return utf8::encode(strip(utf8::decode(s))); }
 std::u32string strip(std::u32string_view s, std::u32string_view set) { return trim(s, true, true, in_set(set)); }
 std::u32string left_strip(std::u32string_view s, std::u32string_view set) { return trim(s, true, false, in_set(set)); }
 std::u32string right_strip(std::u32string_view s) { return trim(s, false, true, is_space); }

@@ -11,6 +11,8 @@ std::u32string lower(std::u32string_view s);
 
 // Without a set: Unicode white space. With a set: any of its characters.
 std::u32string strip(std::u32string_view s);
+// The same for UTF-8 text.
+std::string strip_utf8(std::string_view s);
 std::u32string strip(std::u32string_view s, std::u32string_view set);
 std::u32string left_strip(std::u32string_view s, std::u32string_view set);
 std::u32string right_strip(std::u32string_view s);

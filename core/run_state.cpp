@@ -1,5 +1,6 @@
 #include "core/run_state.h"
 
+#include "base/diagnostics.h"
 #include "store/session_manager.h"
 
 namespace zelk {
@@ -61,11 +62,15 @@ void RunState::queue_reply(FeedbackResult result) {
 }
 
 void RunState::complete_round_locked(const FeedbackResult& result, SessionManager& sessions) {
-    if (standby_mode_) {
-        sessions.create_session(standby_summary_, standby_project_dir_);
-        standby_mode_ = false;
+    // The reply goes to the agent whatever the disk says; a store that cannot record the
+    // round is reported, and the round is simply missing from the history.
+    try {
+        if (standby_mode_) sessions.create_session(standby_summary_, standby_project_dir_);
+        sessions.complete_session(result.feedback, result.images);
+    } catch (const std::exception& error) {
+        diagnostic("[store] ", std::string("The reply was handed over but could not be recorded: ") + error.what());
     }
-    sessions.complete_session(result.feedback, result.images);
+    standby_mode_ = false;
 }
 
 void RunState::complete_queued_round(const FeedbackResult& result, SessionManager& sessions) {
@@ -123,7 +128,7 @@ bool RunState::stop_wait() {
     {
         std::lock_guard lock(slot_mutex_);
         if (!(waiting_ && active_ && !active_->result)) return false;
-        active_->result = FeedbackResult{STOP_FEEDBACK_TEXT, {}, {}, {}};
+        active_->result = FeedbackResult{STOP_FEEDBACK_TEXT, {}, {}, {}, {}};
     }
     slot_signal_.notify_all();
     return true;

@@ -10,6 +10,7 @@
 #include "service/model_name.h"
 #include "service/reply_composer.h"
 #include "core/service_core.h"
+#include "base/json_members.h"
 #include "base/local_time.h"
 #include "web/http_server.h"
 #include "web/port_discovery.h"
@@ -49,11 +50,6 @@ private:
     bool stopped_ = false;
     std::thread thread_;
 };
-
-std::string string_argument(const ordered_json& arguments, const char* key, const char* fallback) {
-    auto it = arguments.find(key);
-    return it != arguments.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
-}
 
 int integer_argument(const ordered_json& arguments, const char* key) {
     auto it = arguments.find(key);
@@ -182,10 +178,10 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int
 }
 
 ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::ToolCallContext& ctx) {
-    std::string summary = string_argument(arguments, "summary", "我已完成了您请求的任务。");
+    std::string summary = string_member(arguments, "summary", "我已完成了您请求的任务。");
     const int timeout = integer_argument(arguments, "timeout");
-    const std::string project_dir = string_argument(arguments, "project_directory", ".");
-    std::string model_name = string_argument(arguments, "model_name", "");
+    const std::string project_dir = string_member(arguments, "project_directory", ".");
+    std::string model_name = string_member(arguments, "model_name", "");
 
     if (model_name.empty()) {
         if (auto found = extract_model_name(summary)) {
@@ -206,7 +202,7 @@ ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::To
         case WaitOutcome::Kind::Cancelled:
             return ordered_json::array();  // the client asked for no answer
         case WaitOutcome::Kind::TimedOut:
-            outcome.result = FeedbackResult{TIMEOUT_FEEDBACK_TEXT, {}, {}, {}};
+            outcome.result = FeedbackResult{TIMEOUT_FEEDBACK_TEXT, {}, {}, {}, {}};
             break;
         case WaitOutcome::Kind::Reply:
         case WaitOutcome::Kind::QueuedReply:

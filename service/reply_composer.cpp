@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json_members.h"
 #include "mcp/mcp_server.h"
 
 namespace zelk {
@@ -32,11 +33,6 @@ std::string one_decimal(double value) {
 std::string file_size_text(std::int64_t size) {
     if (size < 1048576) return one_decimal(static_cast<double>(size) / 1024) + " KB";
     return one_decimal(static_cast<double>(size) / 1048576) + " MB";
-}
-
-std::string string_member(const ordered_json& object, const char* key) {
-    auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 void add_history_block(std::vector<std::string>& parts, const ordered_json& conversation) {
@@ -86,6 +82,12 @@ ordered_json compose_tool_result(const FeedbackResult& result, const ordered_jso
             parts.push_back("     文件路径: " + file.path);
         }
         parts.push_back("提示: 你可以使用 read_file 工具读取这些文件的内容。");
+    }
+    if (!result.unsaved_files.empty()) {
+        parts.push_back("\n=== 未能保存的附件 ===\n用户发送了以下 " + std::to_string(result.unsaved_files.size()) +
+                        " 个文件，但它们未能保存，你无法读取：");
+        for (size_t i = 0; i < result.unsaved_files.size(); ++i)
+            parts.push_back("  " + std::to_string(i + 1) + ". " + result.unsaved_files[i]);
     }
     std::string closing = "\n";
     for (const char* line : CLOSING_INSTRUCTIONS) closing += std::string("\n") + line;

@@ -29,7 +29,7 @@ void write_desktop_start_log(const std::filesystem::path& storage_dir, const std
     bool exists = std::filesystem::exists(port_file, ec);
     log << "Port file exists: " << (exists ? "True" : "False") << "\n";
     if (exists) {
-        if (auto content = read_whole_file(port_file)) log << "Port file content: " << utf8::encode(text::strip(utf8::decode(*content))) << "\n";
+        if (auto content = read_whole_file(port_file)) log << "Port file content: " << text::strip_utf8(*content) << "\n";
     }
 }
 

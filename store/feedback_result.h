@@ -26,6 +26,8 @@ struct FeedbackResult {
     std::vector<ImageAttachment> images;
     std::vector<UploadedFile> files;
     std::string history_context;
+    // Attachments the user sent that could not be kept, as "name: reason"; the agent is told.
+    std::vector<std::string> unsaved_files;
 };
 
 }  // namespace zelk

@@ -1,11 +1,13 @@
 #include "web/feedback_handler.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "page/html_template.h"
 #include "core/service_core.h"
 #include "base/json_file.h"
-#include "base/json_truthiness.h"
+#include "base/json_input.h"
+#include "base/json_members.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "store/vscode_bridge.h"
@@ -38,14 +40,28 @@ std::string_view last_path_segment(std::string_view path) { return path.substr(p
 ordered_json ok_reply() { return {{"status", "ok"}}; }
 ordered_json status_error(const char* error) { return {{"status", "error"}, {"error", error}}; }
 
-// Missing or malformed members count 0.
+// Missing or malformed members count 0; stored counts beyond the range count as its end.
 std::int64_t number_member(const ordered_json& record, const char* key) {
     const auto member = record.find(key);
-    return member != record.end() && member->is_number() ? member->get<std::int64_t>() : 0;
+    if (member == record.end() || !member->is_number()) return 0;
+    if (member->is_number_unsigned()) {
+        const auto value = member->get<std::uint64_t>();
+        return value > std::uint64_t(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(value);
+    }
+    if (member->is_number_integer()) return member->get<std::int64_t>();
+    const double value = member->get<double>();
+    if (!(value == value)) return 0;  // NaN
+    if (value >= 9.2e18) return INT64_MAX;
+    if (value <= -9.2e18) return INT64_MIN;
+    return static_cast<std::int64_t>(value);
 }
 std::int64_t list_length(const ordered_json& record, const char* key) {
     const auto member = record.find(key);
     return member != record.end() && member->is_array() ? static_cast<std::int64_t>(member->size()) : 0;
+}
+// Sums that stop at the ends of the range instead of overflowing.
+void add_saturating(std::int64_t& sum, std::int64_t value) {
+    if (__builtin_add_overflow(sum, value, &sum)) sum = value > 0 ? INT64_MAX : INT64_MIN;
 }
 
 }  // namespace
@@ -141,8 +157,7 @@ const std::string& FeedbackHandler::body_text() const {
 ordered_json FeedbackHandler::_read_json_body() const {
     if (request_.body.empty()) return ordered_json::object();
     if (!utf8::is_valid(request_.body)) return ordered_json::object();
-    ordered_json data = ordered_json::parse(request_.body, nullptr, false);
-    return data.is_discarded() ? ordered_json::object() : data;
+    return try_parse_json_input(request_.body).value_or(ordered_json::object());
 }
 
 void FeedbackHandler::_serve_static_file(const std::string& filename, const std::string& content_type) {
@@ -170,9 +185,9 @@ void FeedbackHandler::_serve_main_page() {
 void FeedbackHandler::_handle_save_settings() {
     ordered_json settings;
     try {
-        settings = ordered_json::parse(body_text());
+        settings = parse_json_input(body_text());
         core_._settings_mgr.update(settings);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const JsonInputError& e) {
         _json_response({{"error", e.what()}}, 400);
         return;
     } catch (const std::invalid_argument& e) {
@@ -187,13 +202,13 @@ void FeedbackHandler::_json_response(const ordered_json& data, unsigned status) 
 }
 
 void FeedbackHandler::handle_rename(const std::string& session_id) {
-    const ordered_json data = ordered_json::parse(body_text(), nullptr, false);
+    const ordered_json data = try_parse_json_input(body_text()).value_or(nullptr);
     const bool readable = data.is_object() && (!data.contains("title") || data["title"].is_string());
     if (!readable) {
         _json_response(status_error("Invalid JSON"), 400);
         return;
     }
-    const std::string title = utf8::encode(text::strip(utf8::decode(data.value("title", ""))));
+    const std::string title = text::strip_utf8(string_member(data, "title"));
     if (!title.empty() && core_._session_mgr.rename_session(session_id, title))
         _json_response(ok_reply());
     else
@@ -203,7 +218,7 @@ void FeedbackHandler::handle_rename(const std::string& session_id) {
 void FeedbackHandler::handle_vscode_auto_approve() {
     const ordered_json data = _read_json_body();
     if (!data.is_object()) throw std::invalid_argument("auto-approve body is not a JSON object");
-    const bool enabled = data.contains("enabled") && json_is_truthy(data["enabled"]);
+    const bool enabled = member_is_truthy(data, "enabled");
     const bool success = _write_vscode_auto_approve(enabled);
     _json_response({{"success", success}, {"enabled", enabled}});
 }
@@ -244,8 +259,8 @@ ordered_json FeedbackHandler::stats_reply() {
         const bool has_status = status != record.end();
         completed += has_status && *status == "completed";
         timed_out += has_status && *status == "timeout";
-        images += number_member(record, "image_count");
-        messages += list_length(record, "messages");
+        add_saturating(images, number_member(record, "image_count"));
+        add_saturating(messages, list_length(record, "messages"));
     }
     return {{"total_sessions", all.size()},
             {"completed_sessions", completed},

@@ -1,5 +1,8 @@
 #include "web/feedback_intake.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -7,7 +10,8 @@
 
 #include "core/service_core.h"
 #include "base/json_file.h"
-#include "base/json_truthiness.h"
+#include "base/json_input.h"
+#include "base/json_members.h"
 #include "base/local_time.h"
 #include "store/storage_dir.h"
 #include "base/base64.h"
@@ -40,11 +44,6 @@ bool is_filled_text(const ordered_json& element, const char* key) {
     return member != element.end() && member->is_string() && !member->get_ref<const std::string&>().empty();
 }
 
-bool has_truthy_member(const ordered_json& element, const char* key) {
-    const auto member = element.find(key);
-    return member != element.end() && json_is_truthy(*member);
-}
-
 std::vector<ImageAttachment> filter_images(const ordered_json& images) {
     std::vector<ImageAttachment> kept;
     for (const ordered_json& image : images) {
@@ -67,38 +66,78 @@ std::string safe_file_name(const std::string& name) {
     return safe;
 }
 
+// Claims a fresh name in the uploads folder: "millis_name", or "millis-N_name" when that is
+// taken, so two files never share a path, even across threads and processes. The empty
+// file made here is replaced by the content afterwards.
+std::filesystem::path claim_upload_path(const std::filesystem::path& uploads_dir, const std::string& safe_name) {
+    const std::string stamp = std::to_string(unix_millis());
+    for (int attempt = 1;; ++attempt) {
+        const std::string prefix = attempt == 1 ? stamp : stamp + "-" + std::to_string(attempt);
+        const auto path = uploads_dir / (prefix + "_" + safe_name);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST || attempt >= 10000)
+            throw std::runtime_error(std::string("cannot create ") + path.string() + ": " + std::strerror(errno));
+    }
+}
+
 UploadedFile save_one_file(const std::filesystem::path& uploads_dir, const ordered_json& entry) {
     const auto& name = entry["name"];
     if (!name.is_string()) throw std::invalid_argument("file name is not text");
     if (!entry["data"].is_string()) throw std::invalid_argument("file data is not text");
     const std::string bytes = decode_base64(entry["data"].get_ref<const std::string&>());
     const std::string sent_name = name.get<std::string>();
-    const auto path = uploads_dir / (std::to_string(unix_millis()) + "_" + safe_file_name(sent_name));
+    const auto path = claim_upload_path(uploads_dir, safe_file_name(sent_name));
     errno = 0;
-    if (!write_file_atomically(path, bytes))
+    if (!write_file_atomically(path, bytes)) {
+        const int error = errno;
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
         throw std::runtime_error(std::string("cannot write ") + path.string() +
-                                 (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+                                 (error ? std::string(": ") + std::strerror(error) : std::string()));
+    }
     const auto mime = entry.find("mimeType");
     return {sent_name, path.string(),
             mime != entry.end() && mime->is_string() ? mime->get<std::string>() : "application/octet-stream",
             static_cast<std::int64_t>(bytes.size())};
 }
 
+std::string sent_name_text(const ordered_json& entry) {
+    const auto& name = entry["name"];
+    return name.is_string() ? name.get<std::string>() : dump_line(name);
+}
+
 }  // namespace
 
-std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uploads_dir, const ordered_json& files) {
+std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uploads_dir, const ordered_json& files,
+                                               std::vector<std::string>* unsaved) {
     std::vector<UploadedFile> saved;
-    if (files.empty()) return saved;
-    ensure_private_dir(uploads_dir);
-    const auto absolute_dir = std::filesystem::absolute(uploads_dir);
-    for (const ordered_json& entry : files) {
-        if (!entry.is_object() || !has_truthy_member(entry, "data") || !has_truthy_member(entry, "name")) continue;
+    std::vector<const ordered_json*> wanted;
+    for (const ordered_json& entry : files)
+        if (entry.is_object() && member_is_truthy(entry, "data") && member_is_truthy(entry, "name"))
+            wanted.push_back(&entry);
+    if (wanted.empty()) return saved;
+
+    auto report = [&](const ordered_json& entry, const std::string& reason) {
+        diagnostic("[upload] ", "Failed to save file " + sent_name_text(entry) + ": " + reason);
+        if (unsaved) unsaved->push_back(sent_name_text(entry) + ": " + reason);
+    };
+    std::filesystem::path absolute_dir;
+    try {
+        ensure_private_dir(uploads_dir);
+        absolute_dir = std::filesystem::absolute(uploads_dir);
+    } catch (const std::exception& e) {
+        for (const ordered_json* entry : wanted) report(*entry, e.what());
+        return saved;
+    }
+    for (const ordered_json* entry : wanted) {
         try {
-            saved.push_back(save_one_file(absolute_dir, entry));
+            saved.push_back(save_one_file(absolute_dir, *entry));
         } catch (const std::exception& e) {
-            const auto& name = entry["name"];
-            diagnostic("[upload] ", "Failed to save file " + (name.is_string() ? name.get<std::string>() : dump_line(name)) +
-                                        ": " + e.what());
+            report(*entry, e.what());
         }
     }
     return saved;
@@ -112,7 +151,7 @@ FeedbackResult build_feedback_result(ServiceCore& core, const ordered_json& data
     const ordered_json& files = list_member(data, "files");
     result.history_context = text_member(data, "history_context");
     result.images = filter_images(images);
-    result.files = _save_uploaded_files(core._storage_dir / "uploads", files);
+    result.files = _save_uploaded_files(core._storage_dir / "uploads", files, &result.unsaved_files);
     return result;
 }
 
@@ -129,10 +168,12 @@ void FeedbackHandler::_handle_submit() {
     const std::string& body = body_text();
     FeedbackResult result;
     if (request_.content_type.find("application/json") != std::string::npos) {
+        // A body that is not a reply object is taken as the reply's text. Files that cannot
+        // be kept do not count: the reply goes on without them and the agent is told.
         try {
-            result = build_feedback_result(core_, ordered_json::parse(body));
+            result = build_feedback_result(core_, parse_json_input(body));
         } catch (const std::exception&) {
-            result = FeedbackResult{body, {}, {}, {}};
+            result = FeedbackResult{body, {}, {}, {}, {}};
         }
     } else {
         result.feedback = first_form_value(body, "feedback").value_or("");
@@ -142,7 +183,7 @@ void FeedbackHandler::_handle_submit() {
 }
 
 void FeedbackHandler::_handle_switch_session() {
-    const ordered_json data = ordered_json::parse(body_text(), nullptr, false);
+    const ordered_json data = try_parse_json_input(body_text()).value_or(nullptr);
     if (!data.is_object()) {
         _json_response({{"status", "error"}, {"error", "Invalid JSON"}}, 400);
         return;

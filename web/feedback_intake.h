@@ -3,6 +3,7 @@
 // FeedbackResult and hands it to the waiting call or queues it.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,14 +21,16 @@ inline constexpr std::uint64_t MAX_REPLY_BYTES = std::uint64_t{512} << 20;
 
 inline constexpr const char* FEEDBACK_PENDING_MESSAGE = "AI 当前未连接，消息已暂存";
 
-// Builds the reply from a parsed message. Throws when it is not an object, a member has the
-// wrong kind, or the uploads folder cannot be created.
+// Builds the reply from a parsed message. Throws when it is not an object or a member has the
+// wrong kind. Files that cannot be kept are left out and named in `unsaved_files`.
 FeedbackResult build_feedback_result(ServiceCore& core, const nlohmann::ordered_json& data);
 
-// Saves the well-formed entries under uploads_dir; an entry that cannot be decoded or written
-// is logged ("[upload] ") and left out. Throws only when uploads_dir cannot be created.
+// Saves the well-formed entries under uploads_dir, each under a name of its own; an entry
+// that cannot be decoded or written (the folder included) is logged ("[upload] "), left out
+// and, with `unsaved`, named there as "name: reason".
 std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uploads_dir,
-                                               const nlohmann::ordered_json& files);
+                                               const nlohmann::ordered_json& files,
+                                               std::vector<std::string>* unsaved = nullptr);
 
 // The hand-over: to the waiting call (one step in RunState) or into the pending slot.
 Delivery deliver_feedback(ServiceCore& core, FeedbackResult result);

@@ -14,7 +14,11 @@
 
 #include "core/service_core.h"
 #include "base/diagnostics.h"
+#include "web/beast_reply.h"
+#include "web/body_budget.h"
+#include "web/connection_limits.h"
 #include "web/feedback_handler.h"
+#include "web/idle_limited_stream.h"
 #include "web/feedback_intake.h"
 #include "web/port_discovery.h"
 #include "web/push_channel.h"
@@ -30,6 +34,8 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 constexpr std::uint32_t MAX_HEADER_BYTES = 64 * 1024;
+// Bodies being read by all connections together; one largest reply fits, several do not.
+constexpr std::uint64_t MAX_BODY_BYTES_IN_FLIGHT = MAX_REPLY_BYTES + (MAX_REPLY_BYTES >> 1);
 
 class ThreadedHttpServer final : public HttpServer {
 public:
@@ -80,7 +86,11 @@ private:
             auto connection = std::make_unique<tcp::socket>(std::move(socket));
             try {
                 std::thread([this, fd, connection = std::move(connection)]() mutable {
-                    serve_connection(*connection);
+                    try {
+                        serve_connection(*connection);
+                    } catch (const std::exception& e) {  // out of memory, most likely: this request only
+                        diagnostic("[http] ", std::string("Connection ended: ") + e.what());
+                    }
                     end_connection(fd, connection);
                 }).detach();
             } catch (const std::system_error& e) {
@@ -99,33 +109,39 @@ private:
         if (--connection_threads_ == 0) all_connections_ended_.notify_all();
     }
 
-    // Serves the requests of one connection in turn until the client or an error ends it.
+    // Serves the requests of one connection in turn until the client, an error or a silence
+    // longer than the idle limit ends it.
     void serve_connection(tcp::socket& socket) {
         beast::error_code error;
         socket.set_option(tcp::no_delay(true), error);
+        IdleLimitedStream stream(socket, connection_limits().http_idle);
         beast::flat_buffer buffer;
         for (;;) {
             http::request_parser<http::string_body> parser;
             parser.header_limit(MAX_HEADER_BYTES);
             parser.body_limit(MAX_REPLY_BYTES);
-            http::read_header(socket, buffer, parser, error);
-            if (error == http::error::body_limit) return refuse(socket, 413, "Request body too large");
+            http::read_header(stream, buffer, parser, error);
+            if (error == http::error::body_limit) return refuse(stream, 413, "Request body too large");
             if (error == http::error::bad_content_length)
                 return diagnostic("[http] ", "Request ended without a response: bad Content-Length");
             if (error) return;
 
             const auto& header = parser.get();
-            if (!is_loopback_host(header[http::field::host], port_)) return refuse(socket, 403, "Forbidden host");
+            if (!is_loopback_host(header[http::field::host], port_)) return refuse(stream, 403, "Forbidden host");
             if (header.method() == http::verb::post && header.find(http::field::origin) != header.end() &&
                 !is_own_origin(header[http::field::origin], port_))
-                return refuse(socket, 403, "Forbidden origin");
+                return refuse(stream, 403, "Forbidden origin");
+            // A body of unknown length may grow to the limit, so it claims the limit.
+            const std::uint64_t announced = parser.content_length().value_or(parser.chunked() ? MAX_REPLY_BYTES : 0);
+            BodyBudget::Claim claim = bodies_.claim(announced);
+            if (!claim) return refuse(stream, 503, "Too many large requests at once; try again shortly");
             if (beast::iequals(header[http::field::expect], "100-continue")) {
                 http::response<http::empty_body> go_on{http::status::continue_, header.version()};
-                http::write(socket, go_on, error);
+                http::write(stream, go_on, error);
                 if (error) return;
             }
-            http::read(socket, buffer, parser, error);
-            if (error == http::error::body_limit) return refuse(socket, 413, "Request body too large");
+            http::read(stream, buffer, parser, error);
+            if (error == http::error::body_limit) return refuse(stream, 413, "Request body too large");
             if (error) return;
 
             http::request<http::string_body> message = parser.release();
@@ -134,29 +150,24 @@ private:
             HttpResponse response;
             try {
                 response = FeedbackHandler(core_, request).handle();
+            } catch (const std::bad_alloc&) {
+                return refuse(stream, 503, "Out of memory for this request");
             } catch (const std::exception& e) {
                 return diagnostic("[http] ", "Request ended without a response: " + std::string(e.what()));
             }
-            if (!write_response(socket, std::move(response), message.version(), message.keep_alive())) return;
-            if (!message.keep_alive()) return;
+            request = HttpRequest{};
+            claim = BodyBudget::Claim{};
+            auto reply = to_beast_response(std::move(response), message.version(), message.keep_alive());
+            http::write(stream, reply, error);
+            if (error || !message.keep_alive()) return;
         }
     }
 
     // Answers and ends the connection: the body of the refused request stays unread.
-    void refuse(tcp::socket& socket, unsigned status, const char* reason) {
-        write_response(socket, json_reply({{"error", reason}}, status), 11, false);
-    }
-
-    static bool write_response(tcp::socket& socket, HttpResponse&& reply, unsigned version, bool keep_alive) {
-        http::response<http::string_body> response{static_cast<http::status>(reply.status), version};
-        if (!reply.content_type.empty()) response.set(http::field::content_type, reply.content_type);
-        if (!reply.cache_control.empty()) response.set(http::field::cache_control, reply.cache_control);
-        response.body() = std::move(reply.body);
-        response.keep_alive(keep_alive);
-        response.prepare_payload();
-        beast::error_code error;
-        http::write(socket, response, error);
-        return !error;
+    static void refuse(IdleLimitedStream& stream, unsigned status, const char* reason) {
+        beast::error_code ignored;
+        auto reply = refusal_response(status, reason);
+        http::write(stream, reply, ignored);
     }
 
     ServiceCore& core_;
@@ -169,6 +180,7 @@ private:
     std::set<int> open_sockets_;
     std::size_t connection_threads_ = 0;
     bool stopping_ = false;
+    BodyBudget bodies_{MAX_BODY_BYTES_IN_FLIGHT};
 };
 
 }  // namespace

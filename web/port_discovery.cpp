@@ -119,7 +119,7 @@ int get_active_mcp_port(const std::filesystem::path& port_file) {
         }
         const auto content = read_whole_file(port_file);
         if (!content) throw std::runtime_error("cannot read " + port_file.string());
-        const int port = parse_port(utf8::encode(text::strip(utf8::decode(*content))));
+        const int port = parse_port(text::strip_utf8(*content));
         diagnostic("[port_detect] ", "Read port " + std::to_string(port) + " from file");
         const int probe_error = probe_loopback_port(port);
         if (probe_error == 0) {

@@ -5,19 +5,24 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "core/service_core.h"
 #include "base/json_file.h"
+#include "base/json_input.h"
 #include "base/diagnostics.h"
+#include "web/beast_reply.h"
 #include "web/feedback_handler.h"
+#include "web/connection_limits.h"
 #include "web/feedback_intake.h"
 #include "web/port_discovery.h"
 #include "web/loopback_listener.h"
@@ -34,6 +39,11 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 constexpr std::uint64_t MAX_HANDSHAKE_BODY_BYTES = 64 * 1024;
+// Messages up to this size are read on the loop thread; larger ones, and every reply, are
+// handled on the intake pool so that one big upload never stalls the other clients.
+constexpr std::size_t INLINE_MESSAGE_BYTES = 64 * 1024;
+// A client whose unsent messages pass this is not reading: it is dropped.
+constexpr std::size_t MAX_QUEUED_BYTES = 32 << 20;
 
 using SharedText = std::shared_ptr<const std::string>;
 
@@ -48,6 +58,16 @@ public:
     void start() {
         accept_next();
         thread_ = std::thread([this] { io_.run(); });
+    }
+
+    // Runs `work` off the loop; the work hands its results back with post_to_loop.
+    template <class Work>
+    void run_off_loop(Work&& work) {
+        asio::post(intake_pool_, std::forward<Work>(work));
+    }
+    template <class Work>
+    void post_to_loop(Work&& work) {
+        asio::post(io_, std::forward<Work>(work));
     }
 
     int port() const override { return port_; }
@@ -65,6 +85,8 @@ public:
         if (stopped_.exchange(true)) return;
         io_.stop();
         if (thread_.joinable()) thread_.join();
+        intake_pool_.stop();
+        intake_pool_.join();
         clients_.clear();
         client_count_ = 0;
     }
@@ -92,6 +114,7 @@ private:
     std::atomic<std::size_t> client_count_{0};
     std::atomic<bool> stopped_{false};
     std::thread thread_;
+    asio::thread_pool intake_pool_{2};
 };
 
 // One client from its upgrade request to its end; every step runs on the loop thread.
@@ -102,6 +125,7 @@ public:
     void start() {
         handshake_.emplace();
         handshake_->body_limit(MAX_HANDSHAKE_BODY_BYTES);
+        beast::get_lowest_layer(ws_).expires_after(connection_limits().ws_handshake);
         http::async_read(ws_.next_layer(), buffer_, *handshake_,
                          [self = shared_from_this()](beast::error_code error, std::size_t) {
                              if (!error) self->on_upgrade_request();
@@ -110,6 +134,11 @@ public:
 
     void send(SharedText text) {
         if (ending_) return;
+        if (!outbox_.empty() && queued_bytes_ + text->size() > MAX_QUEUED_BYTES) {
+            diagnostic("[ws] ", "Dropping a client that does not read its messages");
+            return end(false);
+        }
+        queued_bytes_ += text->size();
         outbox_.push_back(std::move(text));
         if (!writing_) write_next();
     }
@@ -124,23 +153,29 @@ private:
             !is_own_origin(request[http::field::origin], channel_.core().state._server_port))
             return refuse(http::status::forbidden, "Forbidden origin");
         ws_.read_message_max(MAX_REPLY_BYTES);
-        ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+        beast::get_lowest_layer(ws_).expires_never();
+        const ConnectionLimits& limits = connection_limits();
+        ws_.set_option(websocket::stream_base::timeout{limits.ws_handshake, limits.ws_idle, true});
+        // Frames the client sent right behind its request are already in our buffer: the
+        // stream gets the request again together with them, so none is lost.
+        std::ostringstream raw;
+        raw << request;
+        accepted_bytes_ = raw.str() + beast::buffers_to_string(buffer_.data());
+        buffer_.consume(buffer_.size());
+        ws_.async_accept(asio::buffer(accepted_bytes_), [self = shared_from_this()](beast::error_code error) {
+            self->accepted_bytes_.clear();
+            self->accepted_bytes_.shrink_to_fit();
             if (!error) self->on_open();
         });
     }
 
     void refuse(http::status status, const char* reason) {
-        const HttpResponse reply = json_reply({{"error", reason}}, static_cast<unsigned>(status));
-        auto response = std::make_shared<http::response<http::string_body>>(status, 11);
-        response->set(http::field::content_type, reply.content_type);
-        response->set(http::field::cache_control, reply.cache_control);
-        response->body() = reply.body;
-        response->keep_alive(false);
-        response->prepare_payload();
+        auto response = std::make_shared<http::response<http::string_body>>(
+            refusal_response(static_cast<unsigned>(status), reason));
         http::async_write(ws_.next_layer(), *response,
                           [self = shared_from_this(), response](beast::error_code, std::size_t) {
                               beast::error_code ignored;
-                              self->ws_.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+                              self->ws_.next_layer().socket().shutdown(tcp::socket::shutdown_both, ignored);
                           });
     }
 
@@ -169,21 +204,49 @@ private:
     }
 
     void on_message() {
-        const ordered_json message = ordered_json::parse(beast::buffers_to_string(buffer_.data()), nullptr, false);
+        std::string text = beast::buffers_to_string(buffer_.data());
         buffer_.consume(buffer_.size());
-        if (message.is_discarded()) return read_next();  // garbage is skipped, not punished
+        if (text.size() > INLINE_MESSAGE_BYTES) return handle_off_loop(std::move(text), std::nullopt);
+        auto message = try_parse_json_input(text);
+        if (!message) return read_next();  // garbage is skipped, not punished
+        if (is_reply(*message)) return handle_off_loop({}, std::move(message));
+        act_on(*message);
+    }
+
+    static bool is_reply(const ordered_json& message) {
+        return message.is_object() && message.value("type", ordered_json()) == "submit_feedback";
+    }
+
+    // Loop thread: what a message other than a reply asks for, then the next read.
+    void act_on(const ordered_json& message) {
         if (!message.is_object()) return end(true);
-        const auto type = message.find("type");
-        if (type != message.end() && *type == "submit_feedback") {
-            try {
-                _handle_ws_feedback(channel_.core(), message);
-            } catch (const std::exception&) {
-                return end(true);
-            }
-        } else if (type != message.end() && *type == "ping") {
+        if (message.value("type", ordered_json()) == "ping")
             send(std::make_shared<const std::string>(dump_line({{"type", "pong"}}, true)));
-        }
         read_next();
+    }
+
+    // Parses a large message and takes in a reply (decoding and writing its files, saving
+    // the store) on the intake pool. This client's next read waits for it, so a client
+    // cannot pile up work; the other clients are served meanwhile.
+    void handle_off_loop(std::string text, std::optional<ordered_json> parsed) {
+        channel_.run_off_loop([self = shared_from_this(), text = std::move(text), parsed = std::move(parsed)]() mutable {
+            if (!parsed) parsed = try_parse_json_input(text);
+            text.clear();
+            bool failed = false;
+            if (parsed && is_reply(*parsed)) {
+                try {
+                    _handle_ws_feedback(self->channel_.core(), *parsed);
+                } catch (const std::exception&) {
+                    failed = true;
+                }
+                parsed = ordered_json::object();  // taken in; nothing left to act on
+            }
+            self->channel_.post_to_loop([self, parsed = std::move(parsed), failed] {
+                if (failed) return self->end(true);
+                if (!parsed) return self->read_next();  // garbage is skipped, not punished
+                self->act_on(*parsed);
+            });
+        });
     }
 
     void write_next() {
@@ -196,6 +259,7 @@ private:
 
     void on_written(beast::error_code error) {
         if (error) return end(false);
+        queued_bytes_ -= outbox_.front()->size();
         outbox_.pop_front();
         if (ending_) return close_gracefully();
         if (!outbox_.empty()) return write_next();
@@ -208,12 +272,12 @@ private:
         if (ending_) return;
         ending_ = true;
         if (!graceful) {
-            beast::error_code ignored;
-            ws_.next_layer().close(ignored);
+            beast::get_lowest_layer(ws_).close();
         } else if (!writing_) {
             close_gracefully();
         } else {
             outbox_.resize(1);  // only the send in flight still completes
+            queued_bytes_ = outbox_.front()->size();
         }
     }
 
@@ -223,10 +287,12 @@ private:
     }
 
     BeastPushChannel& channel_;
-    websocket::stream<tcp::socket> ws_;
+    websocket::stream<beast::tcp_stream> ws_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> handshake_;
+    std::string accepted_bytes_;  // the upgrade request and what followed it, during the accept
     std::deque<SharedText> outbox_;
+    std::size_t queued_bytes_ = 0;
     bool writing_ = false;
     bool ending_ = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "base/json_file.h"
@@ -139,11 +140,38 @@ TEST_F(FeedbackIntakeTest, FilesAreSavedPrivatelyUnderSafeNames) {
     EXPECT_EQ(saved_files, 2u);
 }
 
-TEST_F(FeedbackIntakeTest, UploadsFolderThatCannotBeCreatedFallsBackToTheBodyText) {
+// The reply still reaches the agent with its text; the files that could not be kept are
+// named, and no base64 ends up in the reply text.
+TEST_F(FeedbackIntakeTest, UploadsFolderThatCannotBeCreatedKeepsTheReplyAndNamesTheLostFiles) {
     std::filesystem::create_directories(service_.storage_dir());
     std::ofstream(uploads()) << "a file in the way";
     const std::string body = R"({"feedback": "with a file", "files": [{"name": "a.txt", "data": "eA=="}]})";
-    EXPECT_EQ(delivered(body).feedback, body);
+    const FeedbackResult result = delivered(body);
+    EXPECT_EQ(result.feedback, "with a file");
+    EXPECT_TRUE(result.files.empty());
+    ASSERT_EQ(result.unsaved_files.size(), 1u);
+    EXPECT_TRUE(result.unsaved_files[0].starts_with("a.txt: ")) << result.unsaved_files[0];
+}
+
+// Files of the same name, in one reply and across concurrent replies, never share a path,
+// and the sent name stays visible in each.
+TEST_F(FeedbackIntakeTest, AttachmentsWithTheSameNameAreAllKept) {
+    ordered_json files = ordered_json::array();
+    for (int i = 0; i < 100; ++i) files.push_back({{"name", "README.md"}, {"data", "eA=="}});
+    std::vector<std::vector<UploadedFile>> saved(4);
+    std::vector<std::thread> savers;
+    for (auto& list : saved) savers.emplace_back([&] { list = _save_uploaded_files(uploads(), files); });
+    for (auto& saver : savers) saver.join();
+    std::set<std::string> paths;
+    for (const auto& list : saved) {
+        ASSERT_EQ(list.size(), 100u);
+        for (const UploadedFile& file : list) {
+            paths.insert(file.path);
+            EXPECT_TRUE(file.path.ends_with("_README.md")) << file.path;
+        }
+    }
+    EXPECT_EQ(paths.size(), 400u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(uploads()), {}), 400);
 }
 
 TEST_F(FeedbackIntakeTest, RepliesWithoutAWaitingCallAreQueuedAndTheLatestWins) {

@@ -1,0 +1,10 @@
+#include "web/connection_limits.h"
+
+namespace zelk {
+
+ConnectionLimits& connection_limits() {
+    static ConnectionLimits limits;
+    return limits;
+}
+
+}  // namespace zelk
