@@ -53,7 +53,7 @@ test('a classic reply with a pasted image and a picked file reaches the agent, a
     assert.equal(await page.textContent('#imageCount'), '已添加 1 张图片（点击图片可放大查看）');
     assert.equal(await page.textContent('#classicFilePreview .file-name'), 'notes.txt');
     assert.equal(await page.textContent('#classicFilePreview .file-size'), `(${NOTES.length} B)`);
-    const pasted = await page.evaluate(() => images[0]);
+    const pasted = await page.evaluate(() => Attachments.held.images[0]);
     assert.match(pasted.name, /^paste_\d{13}\.png$/);
 
     await page.press('#feedback', 'Control+Enter');
@@ -120,7 +120,7 @@ test('stop releases the waiting call, and adds its bubble even when nothing wait
     await page.click('#chatSendBtn');
     await call.answered;
     const next = await report(session, { summary: '进行中' }, port);
-    await page.evaluate(() => showChatTyping(true));
+    await page.evaluate(() => ChatList.showTyping(true));
     assert.ok(await page.$('#chatStopBtn.active'));
 
     await page.click('#chatStopBtn');
@@ -200,7 +200,7 @@ test('attachment limits: count, type and size, scaling through a canvas, and the
     const settings = await httpRequest(port, 'POST', '/api/settings', { body: { image_size_limit: 1000 } });
     assert.equal(settings.body.image_size_limit, 1000);
     const page = await openZelkPage(browser, port, { init: installPageHelpers });
-    await page.waitForFunction(() => currentSettings.image_size_limit === 1000);
+    await page.waitForFunction(() => State.currentSettings.image_size_limit === 1000);
     const alerts = [];
     page.on('dialog', (dialog) => { alerts.push(dialog.message()); dialog.accept(); });
 
@@ -208,7 +208,7 @@ test('attachment limits: count, type and size, scaling through a canvas, and the
       const sized = (bytes, name, type) => new File([new Uint8Array(bytes)], name, { type });
       const decodedSize = async (attachment) => {
         const picture = new Image();
-        picture.src = imageDataUrl(attachment);
+        picture.src = Attachments.imageDataUrl(attachment);
         await picture.decode();
         return [picture.naturalWidth, picture.naturalHeight];
       };
@@ -216,35 +216,36 @@ test('attachment limits: count, type and size, scaling through a canvas, and the
         for (let waited = 0; !condition() && waited < 15000; waited += 50) await new Promise((r) => setTimeout(r, 50));
       };
       const result = {};
+      const held = Attachments.held;
 
       const big = await makeTestImage(4000, 3000, 'big.png');
       const small = await makeTestImage(800, 600, 'small.png');
       const gif = new File([Uint8Array.from(atob(gifBase64), (c) => c.charCodeAt(0))], 'anim.gif', { type: 'image/gif' });
-      processAllFiles([big, small, gif]);
-      await until(() => images.length === 3);
-      const byName = Object.fromEntries(images.map((image) => [image.name, image]));
+      Attachments.processAllFiles([big, small, gif]);
+      await until(() => held.images.length === 3);
+      const byName = Object.fromEntries(held.images.map((image) => [image.name, image]));
       result.big = await decodedSize(byName['big.png']);
       result.small = await decodedSize(byName['small.png']);
       result.smallUnchanged = byName['small.png'].data === btoa(String.fromCharCode(...new Uint8Array(await small.arrayBuffer())));
       result.gif = [byName['anim.gif'].mimeType, ...(await decodedSize(byName['anim.gif']))];
 
-      currentSettings.image_size_limit = 0;
-      images = [];
-      processAllFiles([sized(10 * 1048576, 'edge.png', 'image/png'), sized(10 * 1048576 + 1, 'over.png', 'image/png'),
+      State.currentSettings.image_size_limit = 0;
+      held.images = [];
+      Attachments.processAllFiles([sized(10 * 1048576, 'edge.png', 'image/png'), sized(10 * 1048576 + 1, 'over.png', 'image/png'),
         sized(10, 'vector.svg', 'image/svg+xml'), sized(10, 'scan.tiff', 'image/tiff'),
         sized(50 * 1048576, 'edge.zip', 'application/zip'), sized(50 * 1048576 + 1, 'over.zip', 'application/zip')]);
-      await until(() => images.length === 1 && uploadedFiles.length === 1);
-      result.sizes = [images.map((i) => i.name), uploadedFiles.map((f) => f.name)];
+      await until(() => held.images.length === 1 && held.files.length === 1);
+      result.sizes = [held.images.map((i) => i.name), held.files.map((f) => f.name)];
 
-      images = Array.from({ length: 19 }, (_, i) => ({ data: '', mimeType: 'image/png', name: `held${i}.png` }));
-      uploadedFiles = [];
+      held.images = Array.from({ length: 19 }, (_, i) => ({ data: '', mimeType: 'image/png', name: `held${i}.png` }));
+      held.files = [];
       const drop = new DataTransfer();
       for (const name of ['x.png', 'y.png', 'z.png']) drop.items.add(await makeTestImage(4, 4, name));
       document.getElementById('uploadArea').dispatchEvent(new DragEvent('drop', { dataTransfer: drop, bubbles: true, cancelable: true }));
-      await until(() => images.length === 20);
-      result.afterDrop = images.length;
-      result.sizeTexts = [1023, 1024, 1048576].map(formatFileSize);
-      result.icons = ['a.PDF', 'b.tar.gz', 'Makefile', 'c.kt', 'd.svg', 'e.wav'].map(getFileIcon);
+      await until(() => held.images.length === 20);
+      result.afterDrop = held.images.length;
+      result.sizeTexts = [1023, 1024, 1048576].map(Attachments.formatFileSize);
+      result.icons = ['a.PDF', 'b.tar.gz', 'Makefile', 'c.kt', 'd.svg', 'e.wav'].map(Attachments.getFileIcon);
       return result;
     }, WIDE_GIF.toString('base64'));
 
@@ -262,7 +263,7 @@ test('attachment limits: count, type and size, scaling through a canvas, and the
     ]);
 
     // The viewer opens from a thumbnail and closes on Escape and on its backdrop.
-    await page.evaluate(() => { images = images.slice(-1); renderPreviews(); });
+    await page.evaluate(() => { const held = Attachments.held; held.images = held.images.slice(-1); Attachments.renderPreviews(); });
     await page.click('#previewContainer .image-preview-item img');
     await page.waitForSelector('#imageModal.active');
     assert.equal(await page.textContent('#imageModalName'), 'x.png');

@@ -65,7 +65,7 @@ test('a report that opens a conversation shows in both views while the server st
     const port = await session.webPort();
     const page = await openZelkPage(browser, port);
     const standbyEntryShown = () => page.waitForFunction(
-      () => standbyMode && document.querySelector('#chatSidebarList .current.standby')?.textContent === '新对话');
+      () => State.standbyMode && document.querySelector('#chatSidebarList .current.standby')?.textContent === '新对话');
     await standbyEntryShown();
     assert.equal(await page.textContent('#combinedSummaryContent h1'), '方案');
     assert.equal(await page.textContent('#combinedSummaryContent strong'), '解析器');
@@ -84,8 +84,8 @@ test('a report that opens a conversation shows in both views while the server st
     // A new push connection starts with init: the list starts afresh with the report alone.
     await page.$$eval('#chatMessages .chat-bubble', (list) => list.forEach((b) => { b.dataset.mark = 'old'; }));
     await page.evaluate(() => {
-      wsConnection.close();
-      connectWebSocket();
+      PushChannel.drop();
+      PushChannel.connect();
     });
     await page.waitForFunction(() => document.querySelector('#chatMessages .chat-bubble:not([data-mark])'));
     assert.deepEqual(await bubbles(), firstBubble);
@@ -97,8 +97,8 @@ test('a report that opens a conversation shows in both views while the server st
     await first.answered;
     await page.evaluate(() => {
       window.statusAfterReport = [];
-      const handle = handleWsMessage;
-      window.handleWsMessage = (msg) => {
+      const handle = PushChannel.handleMessage;
+      PushChannel.handleMessage = (msg) => {
         handle(msg);
         if (msg.type === 'new_session') {
           statusAfterReport.push(document.querySelector('#topStatusIndicator .status-text').textContent);
@@ -163,7 +163,7 @@ test('bubbles removed by anything but the page come back in order', async () => 
     const page = await openZelkPage(browser, port);
     await chooseChatStyle(page, 'chat');
     await page.waitForSelector('#chatMessages .chat-bubble.ai');
-    await page.evaluate(() => addChatBubble('user', '本地消息', '2025-03-07T09:05:00.123456', 2));
+    await page.evaluate(() => ChatList.addBubble('user', '本地消息', '2025-03-07T09:05:00.123456', 2));
     const before = await bubbleTexts(page);
     assert.equal(await page.textContent('#chatMessages .chat-bubble.user:last-child .action-time'), '2025/03/07 09:05:00');
     assert.equal(await page.textContent('#chatMessages .chat-bubble.user:last-child .bubble-image-count'), '\u{1F4CE} 2 张图片');
@@ -195,14 +195,14 @@ test('status answers map to the indicator, first match winning, and paths are ti
     for (const [body, stateClass, text] of cases) {
       answer = body;
       const shown = await page.evaluate(async () => {
-        await updateConnectionStatus();
+        await Status.poll();
         const indicator = document.getElementById('topStatusIndicator');
         return [indicator.className, indicator.querySelector('.status-text').textContent];
       });
       assert.deepEqual(shown, [`status-indicator ${stateClass}`, text], body);
     }
     const paths = await page.evaluate(() => ['c:\\work\\app', '.', '-', ''].map((path) => {
-      updateProjectPath(path);
+      Status.showProjectPath(path);
       return document.getElementById('projectPath').textContent;
     }));
     assert.deepEqual(paths, ['C:\\work\\app', 'C:\\work\\app', 'C:\\work\\app', 'C:\\work\\app']);
@@ -215,15 +215,15 @@ test('one push connection after a drop and a return to the window; the watchdog 
     const page = await openZelkPage(browser, port);
     let sockets = 0;
     page.on('websocket', () => { sockets += 1; });
-    await page.waitForFunction(() => wsConnection?.readyState === WebSocket.OPEN);
+    await page.waitForFunction(() => PushChannel.isOpen());
 
     // The close handler schedules a retry; returning to the window reconnects at once,
     // and the scheduled retry must not open a second connection.
     await page.evaluate(() => {
-      wsConnection.close();
+      PushChannel.drop();
       document.dispatchEvent(new Event('visibilitychange'));
     });
-    await page.waitForFunction(() => wsConnection?.readyState === WebSocket.OPEN);
+    await page.waitForFunction(() => PushChannel.isOpen());
     await page.waitForTimeout(3500);
     assert.equal(sockets, 1);
 
@@ -232,16 +232,16 @@ test('one push connection after a drop and a return to the window; the watchdog 
     await page.evaluate(() => {
       document.getElementById('chatView').remove();
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-      for (let i = 0; i < 5; i++) watchdogTick();
+      for (let i = 0; i < 5; i++) PageHealth.watchdogTick();
     });
     assert.deepEqual(reloads, [], 'hidden: never reloaded');
     await page.evaluate(() => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
-      watchdogTick();
-      watchdogTick();
+      PageHealth.watchdogTick();
+      PageHealth.watchdogTick();
     });
     assert.deepEqual(reloads, [], 'two misses are tolerated');
-    await page.evaluate(() => watchdogTick());
+    await page.evaluate(() => PageHealth.watchdogTick());
     await page.waitForFunction(() => document.getElementById('chatView') !== null);
     assert.equal(reloads.length, 1, 'the third visible miss reloads the page');
   });

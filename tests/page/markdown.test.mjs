@@ -71,14 +71,14 @@ test('the renderer follows its steps, in order, over the whole text', async () =
       wrap('<strong>b</strong> <strong>c</strong> <del>d</del></p><p class="md-p">e')],
     ['Windows line breaks count as line breaks', 'a\r\nb', wrap('a<br>b')],
   ];
-  const rendered = await page.evaluate((inputs) => inputs.map((text) => renderMarkdown(text)), cases.map((c) => c[1]));
+  const rendered = await page.evaluate((inputs) => inputs.map((text) => Markdown.render(text)), cases.map((c) => c[1]));
   cases.forEach(([name, , expected], i) => assert.equal(rendered[i], expected, name));
 });
 
 test('a link keeps its address whole, quotes included, and opens without an opener', async () => {
   const link = await page.evaluate(() => {
     const holder = document.createElement('div');
-    holder.innerHTML = renderMarkdown('[a](http://x/"y) after');
+    holder.innerHTML = Markdown.render('[a](http://x/"y) after');
     const anchor = holder.querySelector('a');
     return { href: anchor.getAttribute('href'), text: anchor.textContent, target: anchor.target, rel: anchor.rel,
       attributes: anchor.getAttributeNames(), rest: holder.textContent };
@@ -138,7 +138,7 @@ test('a hostile report renders as text in both views and runs nothing', async ()
 });
 
 test('copy buttons put the source on the clipboard and confirm', async () => {
-  await page.evaluate(() => showSummary('```js\nconst a = 1;\nconst b = 2;\n```'));
+  await page.evaluate(() => Summary.show('```js\nconst a = 1;\nconst b = 2;\n```'));
   await page.click('#combinedSummaryContent .code-copy-btn');
   await page.waitForFunction(() => document.querySelector('#combinedSummaryContent .code-copy-btn').textContent === '\u2713 Copied');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'const a = 1;\nconst b = 2;');
@@ -146,7 +146,7 @@ test('copy buttons put the source on the clipboard and confirm', async () => {
 
   await chooseChatStyle(page, 'chat');
   const source = '**粗体** 与 `代码`';
-  await page.evaluate((text) => addChatBubble('ai', text, null, 0), source);
+  await page.evaluate((text) => ChatList.addBubble('ai', text, null, 0), source);
   const button = page.locator('#chatMessages .chat-bubble:last-child .msg-action-btn');
   await button.click();
   await page.waitForFunction(() => document.querySelector('#chatMessages .chat-bubble:last-child .msg-action-btn.copied')?.textContent === '已复制');
