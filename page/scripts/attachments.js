@@ -70,15 +70,15 @@ const Attachments = (() => {
   function processFiles(files) {
     for (const file of Array.from(files)) {
       if (held.images.length + imagesBeingRead >= limits.maxImages) {
-        alert(`最多 ${limits.maxImages} 张图片`);
+        alert(I18n.t('alert_max_images', { n: limits.maxImages }));
         return;
       }
       if (!ACCEPTED_TYPES.includes(file.type)) {
-        alert(`不支持: ${file.name}`);
+        alert(I18n.t('alert_unsupported', { name: file.name }));
         continue;
       }
       if (file.size > limits.maxImageSizeMb * MIB) {
-        alert(`${file.name} 超过 ${limits.maxImageSizeMb}MB`);
+        alert(I18n.t('alert_image_too_big', { name: file.name, n: limits.maxImageSizeMb }));
         continue;
       }
       imagesBeingRead += 1;
@@ -123,7 +123,7 @@ const Attachments = (() => {
 
   async function addUploadedFile(file) {
     if (file.size > MAX_FILE_SIZE_MB * MIB) {
-      alert(`${file.name} 超过 ${MAX_FILE_SIZE_MB}MB 限制`);
+      alert(I18n.t('alert_file_too_big', { name: file.name, n: MAX_FILE_SIZE_MB }));
       return;
     }
     try {
@@ -152,11 +152,12 @@ const Attachments = (() => {
     renderPreviews();
   }
 
-  function removeButton(className, title, onRemove) {
+  function removeButton(className, onRemove) {
     const button = document.createElement('button');
+    button.type = 'button';
     button.className = className;
     button.textContent = '×';
-    if (title) button.title = title;
+    I18n.label(button, 'btn_remove', { attrs: 'title aria-label' });
     button.addEventListener('click', (event) => {
       event.stopPropagation();
       onRemove();
@@ -164,13 +165,22 @@ const Attachments = (() => {
     return button;
   }
 
+  function displayName(attachment) {
+    return attachment.name || I18n.t('image_unnamed');
+  }
+
   function thumbnail(attachment) {
+    // A button, so that the full view opens from the keyboard too.
+    const opener = document.createElement('button');
+    opener.type = 'button';
+    opener.className = 'thumbnail-btn';
+    I18n.label(opener, 'tip_enlarge', { vars: { name: displayName(attachment) }, attrs: 'title aria-label' });
     const picture = document.createElement('img');
     picture.src = imageDataUrl(attachment);
     picture.alt = '';
-    picture.title = `${attachment.name} (点击放大)`;
-    picture.addEventListener('click', () => ImageViewer.open(attachment));
-    return picture;
+    opener.appendChild(picture);
+    opener.addEventListener('click', () => ImageViewer.open(attachment));
+    return opener;
   }
 
   function renderPreviews() {
@@ -180,12 +190,16 @@ const Attachments = (() => {
       held.images.forEach((attachment) => {
         const item = document.createElement('div');
         item.className = 'image-preview-item';
-        item.append(thumbnail(attachment), removeButton('remove-btn', '', () => removeImage(attachment)));
+        item.append(thumbnail(attachment), removeButton('remove-btn', () => removeImage(attachment)));
         container.appendChild(item);
       });
     }
     const count = Dom.byId('imageCount');
-    if (count) count.textContent = held.images.length ? `已添加 ${held.images.length} 张图片（点击图片可放大查看）` : '';
+    if (count && held.images.length) I18n.label(count, 'images_added', { vars: { n: held.images.length } });
+    else if (count) {
+      count.removeAttribute('data-i18n');
+      count.textContent = '';
+    }
     renderChatStrip();
   }
 
@@ -202,7 +216,7 @@ const Attachments = (() => {
     const size = document.createElement('span');
     size.className = 'file-size';
     size.textContent = `(${formatFileSize(file.size)})`;
-    chip.append(icon, name, size, removeButton('file-remove', '移除', () => removeUploadedFile(index)));
+    chip.append(icon, name, size, removeButton('file-remove', () => removeUploadedFile(index)));
     return chip;
   }
 
@@ -211,8 +225,8 @@ const Attachments = (() => {
     chip.className = 'chat-file-chip chat-img-chip';
     const name = document.createElement('span');
     name.className = 'file-name';
-    name.textContent = attachment.name || 'image';
-    chip.append(thumbnail(attachment), name, removeButton('file-remove', '', () => removeImage(attachment)));
+    name.textContent = displayName(attachment);
+    chip.append(thumbnail(attachment), name, removeButton('file-remove', () => removeImage(attachment)));
     return chip;
   }
 
@@ -294,6 +308,7 @@ const Attachments = (() => {
   }
 
   return {
-    limits, held, processAllFiles, renderPreviews, getFileIcon, formatFileSize, imageDataUrl, isEmpty, clear, install,
+    limits, held, processAllFiles, renderPreviews, getFileIcon, formatFileSize, imageDataUrl, displayName, isEmpty, clear,
+    install,
   };
 })();

@@ -9,6 +9,7 @@ const ChatList = (() => {
   const SCROLL_BUTTON_THRESHOLD = 200;
   const SCROLL_SETTLE_MS = 50;
   const RESTORE_DELAY_MS = 50;
+  const BUBBLE_TOP_MARGIN = 12;
   // One entry per bubble in the list (role, text, timestamp, imageCount): the source
   // for restoring the list after a foreign clearing.
   let backup = [];
@@ -52,14 +53,14 @@ const ChatList = (() => {
     if (imageCount > 0) {
       const imageLine = document.createElement('div');
       imageLine.className = 'bubble-image-count';
-      imageLine.textContent = `\u{1F4CE} ${imageCount} 张图片`;
-      bubble.appendChild(imageLine);
+      bubble.appendChild(I18n.label(imageLine, 'image_count_line', { vars: { n: imageCount } }));
     }
     const actions = document.createElement('div');
     actions.className = 'msg-actions-bar';
     const copyButton = document.createElement('button');
+    copyButton.type = 'button';
     copyButton.className = 'msg-action-btn';
-    copyButton.title = '复制';
+    I18n.label(copyButton, 'btn_copy', { attrs: 'title aria-label' });
     copyButton.innerHTML = COPY_ICON;
     copyButton.addEventListener('click', () => copyMessageText(text || '', copyButton));
     const time = document.createElement('span');
@@ -104,8 +105,11 @@ const ChatList = (() => {
     }
     showWelcome(false);
     clear();
-    messages.forEach((message) => addBubble(message.role, message.text, message.timestamp, message.image_count));
-    scrollToBottom();
+    const bubbles = messages.map((message) => addBubble(message.role, message.text, message.timestamp, message.image_count));
+    // The latest report is read from its start; anything else from the end of the list.
+    const last = bubbles[bubbles.length - 1];
+    if (last && last.classList.contains('ai')) scrollToStartOf(last);
+    else scrollToBottom();
   }
 
   function copyWithTextArea(text) {
@@ -137,7 +141,10 @@ const ChatList = (() => {
     }
     if (!copied) copied = copyWithTextArea(text);
     if (!copied) return;
-    button.innerHTML = `${CHECK_ICON}<span>已复制</span>`;
+    button.innerHTML = CHECK_ICON;
+    const confirmation = document.createElement('span');
+    confirmation.textContent = I18n.t('copied');
+    button.appendChild(confirmation);
     button.classList.add('copied');
     setTimeout(() => {
       button.innerHTML = COPY_ICON;
@@ -156,7 +163,17 @@ const ChatList = (() => {
 
   function showTyping(show) {
     Dom.byId('chatTyping')?.classList.toggle('visible', show);
-    ['chatStopBtn', 'classicStopBtn'].forEach((id) => Dom.byId(id)?.classList.toggle('active', show));
+  }
+
+  // Brings a bubble's first line to the top of the list once it is laid out, so that a
+  // long report is read from its start rather than its end.
+  function scrollToStartOf(bubble) {
+    setTimeout(() => {
+      const messages = list();
+      if (!messages || !bubble.isConnected) return;
+      const offset = bubble.getBoundingClientRect().top - messages.getBoundingClientRect().top;
+      messages.scrollTo({ top: messages.scrollTop + offset - BUBBLE_TOP_MARGIN, behavior: 'instant' });
+    }, SCROLL_SETTLE_MS);
   }
 
   function scrollToBottom() {
@@ -201,6 +218,7 @@ const ChatList = (() => {
   }
 
   return {
-    addBubble, clear, render, hasUserBubble, showWelcome, showTyping, scrollToBottom, scrollToTop, nowTimestamp, install,
+    addBubble, clear, render, hasUserBubble, showWelcome, showTyping, scrollToBottom, scrollToStartOf, scrollToTop,
+    nowTimestamp, install,
   };
 })();

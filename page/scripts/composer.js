@@ -33,19 +33,21 @@ const Composer = (() => {
     Attachments.clear();
   }
 
-  function showConfirmation(queued) {
+  // queuedDetail is the key of the second line of a queued confirmation, or none.
+  function showConfirmation(queuedDetail) {
     const line = Dom.byId('success-msg');
     if (!line) return;
+    line.removeAttribute('data-i18n');
     line.textContent = '';
-    if (queued) {
+    if (queuedDetail) {
       line.style.color = 'var(--yellow)';
       const detail = document.createElement('span');
       detail.className = 'success-msg-detail';
-      detail.textContent = I18n.t('msg_queued_detail');
-      line.append(I18n.t('msg_queued'), document.createElement('br'), detail);
+      line.append(I18n.label(document.createElement('span'), 'msg_queued'), document.createElement('br'),
+        I18n.label(detail, queuedDetail));
     } else {
       line.style.color = 'var(--green)';
-      line.textContent = I18n.t('msg_sent');
+      line.append(I18n.label(document.createElement('span'), 'msg_sent'));
     }
     line.style.display = 'block';
     clearTimeout(confirmationTimer);
@@ -84,14 +86,23 @@ const Composer = (() => {
     }
     const queued = answer.pending === true;
     if (queued) {
-      State.chatMessageJustSent = false;
+      // No call waited. Whether the agent is at work or gone decides what the user is told.
+      const attached = await agentAttached();
+      State.awaitingReport = false;
       if (State.currentChatStyle === 'chat') {
         ChatList.showTyping(false);
-        ChatList.addBubble('ai', '⚠️ AI 当前未连接，消息已暂存。\nAI 下次连接时将自动收到您的消息。', null, 0);
+        ChatList.addBubble('ai', I18n.t(attached ? 'queued_agent_working' : 'queued_not_connected'), null, 0);
         ChatList.scrollToBottom();
       }
+      showConfirmation(attached ? 'msg_queued_working' : 'msg_queued_detail');
+    } else {
+      // The waiting call has the reply: the turn passes to the agent until its next report.
+      State.awaitingReport = true;
+      Summary.showAgentWorking(true);
+      Status.show('waiting', 'status_agent_working');
+      Status.armStopButtons(false);
+      showConfirmation(null);
     }
-    showConfirmation(queued);
     if (Dom.byId('autoCloseToggle')?.checked && !queued && State.currentChatStyle !== 'chat') {
       setTimeout(() => DesktopBridge.tuckAway().catch((error) => console.error('Window not hidden:', error)),
         TUCK_AWAY_DELAY_MS);
@@ -109,7 +120,7 @@ const Composer = (() => {
       const fileList = files.map((file) => `${Attachments.getFileIcon(file.name)} ${file.name}`).join(', ');
       display = display ? `${display}\n${fileList}` : fileList;
     }
-    if (!display && images.length > 0) display = '[图片]';
+    if (!display && images.length > 0) display = I18n.t('chat_images_only');
     return display;
   }
 
@@ -119,7 +130,6 @@ const Composer = (() => {
     if (!input) return;
     const text = input.value.trim();
     if (!text && Attachments.isEmpty()) return;
-    State.chatMessageJustSent = true;
     ChatList.showWelcome(false);
     ChatList.addBubble('user', chatDisplayText(text), ChatList.nowTimestamp(), Attachments.held.images.length);
     ChatList.scrollToBottom();
@@ -131,30 +141,41 @@ const Composer = (() => {
     ChatList.showTyping(true);
   }
 
-  function setStopButtons(enabled, label) {
+  async function agentAttached() {
+    try {
+      return (await Dom.fetchJson('/api/session-status')).mcp_connected === true;
+    } catch (error) {
+      return false;
+    }
+  }
+
+  // While the stop request is under way both buttons show it and the status leaves them be.
+  function setStopButtonsBusy(busy) {
     ['chatStopBtn', 'classicStopBtn'].forEach((id) => {
       const button = Dom.byId(id);
       if (!button) return;
-      button.disabled = !enabled;
-      button.textContent = label;
+      button.classList.toggle('busy', busy);
+      button.disabled = busy;
+      button.textContent = busy ? BUSY_LABEL : STOP_LABEL;
     });
   }
 
   async function stop() {
-    setStopButtons(false, BUSY_LABEL);
+    setStopButtonsBusy(true);
     try {
-      const response = await fetch('/api/stop', { method: 'POST' });
-      if (response.ok) {
+      const answer = await Dom.postJson('/api/stop', {});
+      if (answer.stopped !== false) {
+        State.awaitingReport = false;
         ChatList.showTyping(false);
-        ChatList.addBubble('ai', '[已停止] 用户中止了当前任务', ChatList.nowTimestamp(), 0);
+        Summary.showAgentWorking(false);
+        ChatList.addBubble('ai', I18n.t('stopped_bubble'), ChatList.nowTimestamp(), 0);
         ChatList.scrollToBottom();
-      } else {
-        console.error(`Stop refused: HTTP ${response.status}`);
       }
     } catch (error) {
       console.error('Stop failed:', error);
     }
-    setStopButtons(true, STOP_LABEL);
+    setStopButtonsBusy(false);
+    Status.poll();
   }
 
   function onSubmitShortcut(id, send) {

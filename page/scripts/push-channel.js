@@ -44,7 +44,8 @@ const PushChannel = (() => {
     socket.onerror = (error) => console.error('WebSocket error:', error);
     socket.onclose = () => {
       if (connection !== socket) return;
-      Status.show('disconnected', I18n.t('disconnected'));
+      Status.show('disconnected', 'status_unreachable');
+      Status.armStopButtons(false);
       scheduleReconnect(RECONNECT_AFTER_CLOSE_MS);
     };
   }
@@ -61,10 +62,10 @@ const PushChannel = (() => {
     else if (msg.type === 'timeout_info') handleTimeoutInfo(msg);
   }
 
+  // A report is read from its start, however long it is.
   function appendAgentBubble(text) {
     ChatList.showWelcome(false);
-    ChatList.addBubble('ai', text, ChatList.nowTimestamp(), 0);
-    ChatList.scrollToBottom();
+    ChatList.scrollToStartOf(ChatList.addBubble('ai', text, ChatList.nowTimestamp(), 0));
   }
 
   // A conversation without a record yet starts the list afresh unless the user has spoken
@@ -90,9 +91,11 @@ const PushChannel = (() => {
     Sidebar.render();
   }
 
+  // The agent has delivered a report and its call now waits: the user has the turn.
   function handleNewSession(msg) {
     State.standbyMode = Boolean(msg.standby);
-    State.chatMessageJustSent = false;
+    State.awaitingReport = false;
+    Summary.showAgentWorking(false);
     if (msg.summary) {
       Summary.show(msg.summary);
       if (State.currentChatStyle !== 'chat') Dom.setShown(document.querySelector('.combined-section'), true);
@@ -101,9 +104,8 @@ const PushChannel = (() => {
       if (State.currentChatStyle === 'chat') appendReportToChat(msg);
     }
     if (msg.project_directory) Status.showProjectPath(msg.project_directory);
-    const model = msg.model_name ? msg.model_name : undefined;
-    if (State.standbyMode) Status.show('waiting', I18n.t('standby'), model);
-    else Status.show('connected', I18n.t('connected'), model);
+    Status.showSessionStatus({ waiting: true, mcp_connected: true });
+    if (msg.model_name) Status.showModelName(msg.model_name);
     Sidebar.load();
   }
 

@@ -20,6 +20,7 @@ const Settings = (() => {
     if (settings.max_images) Attachments.limits.maxImages = settings.max_images;
     if (settings.max_image_size_mb) Attachments.limits.maxImageSizeMb = settings.max_image_size_mb;
     document.body.classList.toggle('sidebar-collapsed', settings.sidebar_collapsed === true);
+    Sidebar.showExpanded();
     if (I18nTable.langs.includes(settings.language)) I18n.apply(settings.language);
   }
 

@@ -5,6 +5,7 @@ const Startup = (() => {
 
   function run() {
     I18n.install();
+    Status.install();
     Views.install();
     Markdown.install();
     PushChannel.connect();

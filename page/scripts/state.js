@@ -10,6 +10,6 @@ const State = {
   currentChatStyle: 'classic',
   // The settings record as last received from the web service.
   currentSettings: {},
-  // A chat reply went out and no report has come back since.
-  chatMessageJustSent: false,
+  // A reply reached the waiting call and the agent's next report has not come yet.
+  awaitingReport: false,
 };

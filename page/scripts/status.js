@@ -2,31 +2,46 @@
 const Status = (() => {
   const MODEL_LABEL_IDS = ['chatModelLabel', 'classicModelLabel'];
 
-  // The one reading of the web service's session status, for pushes and polls alike:
-  // the indicator's state class and the key of its text. First match wins.
-  function fromSessionStatus(data) {
-    const processing = State.chatMessageJustSent && !data.waiting && !data.standby;
-    if (data.waiting) return ['connected', 'connected'];
-    if (processing) return ['waiting', 'processing'];
-    if (data.standby) return ['waiting', 'standby'];
-    if (data.has_pending) return ['waiting', 'pending'];
-    if (data.mcp_connected) return ['waiting', 'standby'];
-    return ['disconnected', 'disconnected'];
+  const STOP_BUTTON_IDS = ['chatStopBtn', 'classicStopBtn'];
+  // What the indicator shows: its state class and the key of its text, kept so that a
+  // change of language can show it again.
+  let shown = { state: 'disconnected', key: 'status_checking' };
+
+  // The one reading of the web service's session status, for pushes and polls alike. It
+  // says whose turn it is: the user's while a tool call waits for a reply, the agent's
+  // while its MCP client is attached, and nobody's otherwise. First match wins.
+  function turnOf(data) {
+    if (data.waiting) return ['connected', 'status_your_turn'];
+    if (data.mcp_connected) return ['waiting', data.has_pending ? 'status_agent_working_queued' : 'status_agent_working'];
+    return ['disconnected', data.has_pending ? 'status_not_connected_queued' : 'status_not_connected'];
   }
 
-  function show(state, text, modelName) {
+  function show(state, key, modelName) {
+    shown = { state, key };
     const indicator = Dom.byId('topStatusIndicator');
     if (indicator) {
       indicator.className = `status-indicator ${state}`;
       const statusText = indicator.querySelector('.status-text');
-      if (statusText) statusText.textContent = text;
+      if (statusText) statusText.textContent = I18n.t(key);
     }
     if (modelName !== undefined) showModelName(modelName);
   }
 
+  // Stop releases a waiting tool call and does nothing otherwise, so it is enabled
+  // exactly while a call waits.
+  function armStopButtons(callWaits) {
+    STOP_BUTTON_IDS.forEach((id) => {
+      const button = Dom.byId(id);
+      if (!button || button.classList.contains('busy')) return;
+      button.disabled = !callWaits;
+      button.classList.toggle('active', callWaits);
+    });
+  }
+
   function showSessionStatus(data) {
-    const [state, key] = fromSessionStatus(data);
-    show(state, I18n.t(key));
+    const [state, key] = turnOf(data);
+    show(state, key);
+    armStopButtons(Boolean(data.waiting));
   }
 
   // Labels the model with its mark; an empty name clears the labels.
@@ -63,7 +78,8 @@ const Status = (() => {
     try {
       data = await Dom.fetchJson('/api/session-status');
     } catch (error) {
-      show('disconnected', '连接失败');
+      show('disconnected', 'status_unreachable');
+      armStopButtons(false);
       return;
     }
     showSessionStatus(data);
@@ -75,6 +91,8 @@ const Status = (() => {
     if (path[1] === ':') path = path[0].toUpperCase() + path.slice(1);
     const element = Dom.byId('projectPath');
     if (!element) return;
+    // From now on the tooltip is the path itself, not the translated caption.
+    element.removeAttribute('data-i18n');
     element.textContent = path;
     element.title = path;
   }
@@ -102,7 +120,11 @@ const Status = (() => {
     }
   }
 
+  function install() {
+    document.addEventListener('zelk:language', () => show(shown.state, shown.key));
+  }
+
   return {
-    show, showSessionStatus, showModelNamePlain, poll, showProjectPath, showProjectPathFromServer, pollCurrentSession,
+    install, show, showSessionStatus, armStopButtons, showModelName, showModelNamePlain, poll, showProjectPath, showProjectPathFromServer, pollCurrentSession,
   };
 })();

@@ -10,13 +10,23 @@ const Summary = (() => {
     summaryArea.textContent = '';
     const line = document.createElement('div');
     line.className = 'summary-placeholder';
-    line.textContent = '等待 AI 即时报告...';
-    summaryArea.appendChild(line);
+    summaryArea.appendChild(I18n.label(line, 'summary_waiting'));
   }
 
+  // A report always opens at its start, whatever the reader's place in the one before.
   function show(text) {
     const summaryArea = area();
-    if (summaryArea) summaryArea.innerHTML = Markdown.render(text);
+    if (!summaryArea) return;
+    summaryArea.innerHTML = Markdown.render(text);
+    summaryArea.scrollTop = 0;
+  }
+
+  // After a reply the report on screen is answered: the banner says the agent has the
+  // turn until its next report arrives.
+  function showAgentWorking(working) {
+    const banner = Dom.byId('classicTurnBanner');
+    if (banner) banner.hidden = !working;
+    area()?.classList.toggle('answered', working);
   }
 
   function decodeAtLoad() {
@@ -35,5 +45,5 @@ const Summary = (() => {
     else showPlaceholder();
   }
 
-  return { show, showAtLoad };
+  return { show, showAtLoad, showAgentWorking };
 })();
