@@ -110,54 +110,72 @@ test('a chat reply shows the user\'s bubble: a file by glyph and name, images al
   });
 });
 
-test('stop releases the waiting call, and adds its bubble even when nothing waits', async () => {
+test('stop releases the waiting call; with nothing waiting it is disabled and sends nothing', async () => {
   await withServerAndBrowser(async (session, browser) => {
     const port = await openConversation(session);
     const call = await report(session, { summary: '长任务' }, port);
     const page = await openZelkPage(browser, port);
+    const stopRequests = [];
+    page.on('request', (request) => { if (request.url().endsWith('/api/stop')) stopRequests.push(request.method()); });
     await chooseChatStyle(page, 'chat');
     await page.fill('#chatFeedback', '开始长任务');
     await page.click('#chatSendBtn');
     await call.answered;
-    const next = await report(session, { summary: '进行中' }, port);
-    await page.evaluate(() => ChatList.showTyping(true));
-    assert.ok(await page.$('#chatStopBtn.active'));
+    // The agent is at work: no call waits, so stop has nothing to release.
+    await page.waitForFunction(() => document.getElementById('chatStopBtn').disabled);
+    assert.ok(!(await page.$('#chatStopBtn.active')));
 
+    const next = await report(session, { summary: '进行中' }, port);
+    await page.waitForSelector('#chatStopBtn.active:not([disabled])');
+    assert.equal(await page.isEnabled('#classicStopBtn'), true);
     await page.click('#chatStopBtn');
     const stopped = await next.answered;
     assert.match(stopped.content[0].text, /用户主动停止了当前任务/);
     const lastBubble = '#chatMessages .chat-bubble:last-child .summary-markdown';
     await page.waitForFunction((s) => document.querySelector(s)?.textContent === '[已停止] 用户中止了当前任务', lastBubble);
     assert.equal(await page.isVisible('#chatTyping'), false);
-    assert.ok(!(await page.$('#chatStopBtn.active')));
-    assert.equal(await page.isEnabled('#chatStopBtn'), true);
+    await page.waitForFunction(() => document.getElementById('chatStopBtn').disabled);
+    assert.equal(await page.getAttribute('#chatStopBtn', 'aria-label'), '停止当前任务');
 
     const count = await page.locator('#chatMessages .chat-bubble').count();
-    await page.click('#chatStopBtn');
-    await page.waitForFunction((n) => document.querySelectorAll('#chatMessages .chat-bubble').length === n, count + 1);
-    assert.equal(await page.textContent(lastBubble), '[已停止] 用户中止了当前任务');
+    await page.click('#chatStopBtn', { force: true });
+    await page.waitForTimeout(300);
+    assert.equal(await page.locator('#chatMessages .chat-bubble').count(), count);
+    assert.deepEqual(stopRequests, ['POST']);
   });
 });
 
-test('a reply while no call waits is queued, confirmed in yellow, and handed to the next call', async () => {
+test('a reply while no call waits is queued, told truthfully, and handed to the next call', async () => {
   await withServerAndBrowser(async (session, browser) => {
     const port = await openConversation(session);
     const page = await openZelkPage(browser, port, { init: installPageHelpers });
     await chooseChatStyle(page, 'chat');
+    const lastAiBubble = '#chatMessages .chat-bubble.ai:last-child .summary-markdown';
 
+    // The agent's client is attached and at work: the reply will come with its next report.
     await page.fill('#chatFeedback', '稍后处理这个');
     await page.click('#chatSendBtn');
     await page.waitForSelector('#success-msg', { state: 'visible' });
-    assert.equal(await page.textContent('#success-msg'), '📨 消息已暂存！AI 下次连接时将自动收到您的消息');
-    assert.equal(await page.textContent('#chatMessages .chat-bubble.ai:last-child .summary-markdown'),
-      '⚠️ AI 当前未连接，消息已暂存。AI 下次连接时将自动收到您的消息。');
+    assert.equal(await page.textContent('#success-msg'), '📨 消息已暂存！将随 AI 的下一份报告送达');
+    assert.equal(await page.textContent(lastAiBubble), '⏳ AI 仍在工作，消息已暂存，将随下一份报告送达 AI。');
     assert.equal(await page.isVisible('#chatTyping'), false);
     assert.equal((await getJson(port, '/api/session-status')).has_pending, true);
-    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '待发送');
+    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === 'AI 正在工作 · 回复已暂存');
     await waitForStatus(page, 'waiting');
 
+    // Seen from a page whose server has no agent attached, the same queuing says so.
+    await page.route('**/api/session-status', (route) => route.fulfill({
+      contentType: 'application/json', body: '{"waiting":false,"has_pending":true,"mcp_connected":false}' }));
+    await page.fill('#chatFeedback', '还有这个');
+    await page.click('#chatSendBtn');
+    await page.waitForFunction((s) => document.querySelector(s)?.textContent.startsWith('⚠️'), lastAiBubble);
+    assert.equal(await page.textContent(lastAiBubble), '⚠️ AI 当前未连接，消息已暂存。\nAI 下次连接时将自动收到您的消息。');
+    await page.waitForFunction(() => document.querySelector('#success-msg').textContent === '📨 消息已暂存！AI 下次连接时将自动收到您的消息');
+    await page.unroute('**/api/session-status');
+
     const next = await session.client.callTool({ name: 'zelk_back', arguments: { summary: '回来了' } });
-    assert.match(next.content[0].text, /\n=== 用户反馈 ===\n稍后处理这个\n/);
+    // The web service keeps one queued reply, the latest.
+    assert.match(next.content[0].text, /\n=== 用户反馈 ===\n还有这个\n/);
     assert.deepEqual(await page.evaluate(() => window.desktopCalls), [], 'a queued reply keeps the window');
   });
 });

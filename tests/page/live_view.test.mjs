@@ -107,7 +107,8 @@ test('a report that opens a conversation shows in both views while the server st
     });
     const switched = await report(session, { summary: '# 新模型\n\n完整的 **回答**', model_name: 'Model-B' }, port);
     await page.waitForFunction(() => statusAfterReport.length === 1);
-    assert.deepEqual(await page.evaluate(() => statusAfterReport), ['待命中']);
+    // Standby or not, a delivered report waits for the user: it is the user's turn.
+    assert.deepEqual(await page.evaluate(() => statusAfterReport), ['等待您的回复']);
     assert.deepEqual(await bubbles(), [['ai', 'h1:新模型|strong:回答']]);
     assert.equal(await page.isVisible('#chatWelcome'), false);
     await standbyEntryShown();
@@ -122,37 +123,53 @@ test('a report that opens a conversation shows in both views while the server st
   });
 });
 
-test('the status indicator follows waiting, processing, standby and a lost server', async () => {
+test('the status says whose turn it is; stop is enabled exactly while a call waits', async () => {
   await withServerAndBrowser(async (session, browser) => {
     const call = await report(session, { summary: '报告' });
     const port = await session.webPort();
     const page = await openZelkPage(browser, port);
-    const statusText = () => page.textContent('#topStatusIndicator .status-text');
+    const statusIs = (text) => page.waitForFunction(
+      (expected) => document.querySelector('#topStatusIndicator .status-text').textContent === expected, text);
+    const stopEnabled = () => page.$$eval('#classicStopBtn, #chatStopBtn', (buttons) => buttons.map((b) => !b.disabled));
 
     await waitForStatus(page, 'connected');
-    assert.equal(await statusText(), '已连接');
+    await statusIs('等待您的回复');
+    assert.deepEqual(await stopEnabled(), [true, true]);
 
     await chooseChatStyle(page, 'chat');
     await page.fill('#chatFeedback', '做下一步');
     await page.click('#chatSendBtn');
     await call.answered;
-    // A chat reply was sent and no report has come back yet: the agent is at work.
-    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '处理中');
+    // The reply reached the agent and no report has come back yet: the agent has the turn.
+    await statusIs('AI 正在工作');
     assert.ok(await page.$('#topStatusIndicator.waiting'));
+    assert.deepEqual(await stopEnabled(), [false, false]);
 
     const next = await report(session, { summary: '下一份' }, port);
-    await waitForStatus(page, 'connected');
-    // A reply from the classic view leaves nothing waiting: the server stands by.
+    await statusIs('等待您的回复');
+    assert.deepEqual(await stopEnabled(), [true, true]);
     await chooseChatStyle(page, 'classic');
+    assert.equal(await page.isVisible('#classicTurnBanner'), false);
     await page.fill('#feedback', '结束');
     await page.click('#submitBtn');
     await next.answered;
-    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '待命中');
-    assert.ok(await page.$('#topStatusIndicator.waiting'));
+    // The classic view says the reply went out and the agent works on it, until its next report.
+    await page.waitForSelector('#classicTurnBanner', { state: 'visible' });
+    assert.equal(await page.textContent('#classicTurnBanner'), '✅ 回复已发送。AI 正在处理，下一份报告将显示在这里。');
+    await statusIs('AI 正在工作');
+    await page.waitForTimeout(2500);  // one more status poll: the agent's turn stands
+    await statusIs('AI 正在工作');
+    const third = await report(session, { summary: '第三份' }, port);
+    await page.waitForSelector('#classicTurnBanner', { state: 'hidden' });
+    await statusIs('等待您的回复');
+    await page.fill('#feedback', '好');
+    await page.click('#submitBtn');
+    await third.answered;
 
     await session.close();
     await waitForStatus(page, 'disconnected');
-    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '连接失败');
+    await statusIs('连接失败');
+    assert.deepEqual(await stopEnabled(), [false, false]);
   });
 });
 
@@ -178,29 +195,37 @@ test('bubbles removed by anything but the page come back in order', async () => 
   });
 });
 
-test('status answers map to the indicator, first match winning, and paths are tidied', async () => {
+test('status answers map to whose turn it is, first match winning, and paths are tidied', async () => {
   await withServerAndBrowser(async (session, browser) => {
     const port = await openConversation(session);
     const page = await openZelkPage(browser, port);
     let answer = '{}';
     await page.route('**/api/session-status', (route) => route.fulfill({ contentType: 'application/json', body: answer }));
     const cases = [
-      ['{"waiting":true,"has_pending":true,"mcp_connected":true}', 'connected', '已连接'],
-      ['{"has_pending":true,"mcp_connected":true}', 'waiting', '待发送'],
-      ['{"mcp_connected":true}', 'waiting', '待命中'],
-      ['{"standby":true}', 'waiting', '待命中'],
-      ['{}', 'disconnected', '未连接'],
-      ['not json', 'disconnected', '连接失败'],
+      ['{"waiting":true,"has_pending":true,"standby":true,"mcp_connected":true}', 'connected', '等待您的回复', true],
+      ['{"waiting":true}', 'connected', '等待您的回复', true],
+      ['{"has_pending":true,"mcp_connected":true}', 'waiting', 'AI 正在工作 · 回复已暂存', false],
+      ['{"standby":true,"mcp_connected":true}', 'waiting', 'AI 正在工作', false],
+      ['{"has_pending":true}', 'disconnected', 'AI 未连接 · 回复已暂存', false],
+      ['{"standby":true}', 'disconnected', 'AI 未连接', false],
+      ['{}', 'disconnected', 'AI 未连接', false],
+      ['not json', 'disconnected', '连接失败', false],
     ];
-    for (const [body, stateClass, text] of cases) {
+    for (const [body, stateClass, text, stopWorks] of cases) {
       answer = body;
       const shown = await page.evaluate(async () => {
         await Status.poll();
         const indicator = document.getElementById('topStatusIndicator');
-        return [indicator.className, indicator.querySelector('.status-text').textContent];
+        return [indicator.className, indicator.querySelector('.status-text').textContent,
+          !document.getElementById('classicStopBtn').disabled];
       });
-      assert.deepEqual(shown, [`status-indicator ${stateClass}`, text], body);
+      assert.deepEqual(shown, [`status-indicator ${stateClass}`, text, stopWorks], body);
     }
+    // The indicator's text follows a change of language at once.
+    answer = '{"mcp_connected":true}';
+    await page.evaluate(async () => { await Status.poll(); I18n.apply('en'); });
+    assert.equal(await page.textContent('#topStatusIndicator .status-text'), 'The agent is working');
+    await page.evaluate(() => I18n.apply('zh-CN'));
     const paths = await page.evaluate(() => ['c:\\work\\app', '.', '-', ''].map((path) => {
       Status.showProjectPath(path);
       return document.getElementById('projectPath').textContent;
