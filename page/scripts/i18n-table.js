@@ -192,7 +192,7 @@ const I18nTable = {
     label_reply: ['Your reply', '您的回复', '您的回覆', 'あなたの返信', 'คำตอบของคุณ', 'Ihre Antwort', 'Câu trả lời của bạn', '내 답장', 'Tu respuesta', 'Balasan anda'],
     label_report: ['AI report', 'AI 报告', 'AI 報告', 'AI レポート', 'รายงานของ AI', 'KI-Bericht', 'Báo cáo của AI', 'AI 보고서', 'Informe de la IA', 'Laporan AI'],
     label_messages: ['Messages', '消息', '訊息', 'メッセージ', 'ข้อความ', 'Nachrichten', 'Tin nhắn', '메시지', 'Mensajes', 'Mesej'],
-    hint_send_shortcut: ['Ctrl+Enter to send · Enter for a new line', 'Ctrl+Enter 发送 · Enter 换行', 'Ctrl+Enter 送出 · Enter 換行', 'Ctrl+Enter で送信 · Enter で改行', 'Ctrl+Enter เพื่อส่ง · Enter เพื่อขึ้นบรรทัดใหม่', 'Strg+Enter zum Senden · Enter für neue Zeile', 'Ctrl+Enter để gửi · Enter để xuống dòng', 'Ctrl+Enter로 전송 · Enter로 줄바꿈', 'Ctrl+Enter para enviar · Enter para nueva línea', 'Ctrl+Enter untuk hantar · Enter untuk baris baharu'],
+    hint_send_shortcut: ['Ctrl+Enter to send · Enter for a new line', 'Ctrl+Enter 发送 · Enter 换行', 'Ctrl+Enter 送出 · Enter 換行', 'Ctrl+Enter で送信 · Enter で改行', 'Ctrl+Enter เพื่อส่ง · Enter เพื่อขึ้นบรรทัดใหม่', 'Strg+Enter sendet · Enter für neue Zeile', 'Ctrl+Enter để gửi · Enter để xuống dòng', 'Ctrl+Enter로 전송 · Enter로 줄바꿈', 'Ctrl+Enter para enviar · Enter para nueva línea', 'Ctrl+Enter untuk hantar · Enter untuk baris baharu'],
     label_model: ['Model', '模型', '模型', 'モデル', 'โมเดล', 'Modell', 'Mô hình', '모델', 'Modelo', 'Model']
   },
 };
