@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { getJson, httpRequest, startClient } from '../support/zelk.mjs';
 import { chooseChatStyle, launchBrowser, openZelkPage } from '../support/browser.mjs';
-import { openConversation } from './fixture.mjs';
+import { installTestImageMaker, openConversation } from './fixture.mjs';
 
 let session;
 let browser;
@@ -165,5 +165,77 @@ test('a stored vertical layout and chat style are applied at load without being 
   assert.ok(feedback.height > summary.height, 'the feedback section takes the larger share');
   assert.ok(await page.$('#tab-combined.combined-vertical.active'));
   await httpRequest(port, 'POST', '/api/settings', { body: { layout_mode: 'combined-horizontal', language: 'zh-CN' } });
+  await page.close();
+});
+
+// Every text of the page's own: text nodes outside what the agent or the user wrote, and
+// the tooltips, placeholders and accessible names, plus the document's title.
+function interfaceTexts() {
+  const userContent = '.summary-markdown, #chatSidebarList .chat-sidebar-item:not(.current), #projectPath, '
+    + '.lang-panel-item, .file-name, #imageModalName, .model-label, #modelNameDisplay';
+  const texts = [document.title];
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const parent = node.parentElement;
+    if (parent.closest('script, style')) continue;
+    if (parent.closest(userContent) && !parent.closest('.code-copy-btn')) continue;
+    if (node.textContent.trim()) texts.push(node.textContent.trim());
+  }
+  document.querySelectorAll('[title], [placeholder], [aria-label]').forEach((element) => {
+    if (element.closest('.lang-panel-item, #projectPath, .chat-sidebar-item-title, .file-name')) return;
+    for (const attr of ['title', 'placeholder', 'aria-label']) if (element.getAttribute(attr)) texts.push(element.getAttribute(attr));
+  });
+  return texts;
+}
+
+test('every text of the page follows each of the ten languages, alerts and tooltips included', async () => {
+  const page = await openZelkPage(browser, port, { init: `(${installTestImageMaker})();` });
+  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  const table = await page.evaluate(() => I18nTable);
+  for (const [key, texts] of Object.entries(table.texts)) {
+    assert.equal(texts.filter((text) => typeof text === 'string' && text.length > 0).length, 10, `${key} has ten texts`);
+  }
+  const alerts = [];
+  page.on('dialog', (dialog) => { alerts.push(dialog.message()); dialog.accept(); });
+
+  // Put every kind of built text on the page: attachments, a bubble with images, the
+  // status, the turn banner and both views' lists.
+  await page.evaluate(async () => {
+    Attachments.processAllFiles([await makeTestImage(10, 10, 'shot.png'), new File(['x'], 'notes.txt', { type: 'text/plain' })]);
+    Views.applyChatStyle('chat');
+    Summary.showAgentWorking(true);
+    Status.showSessionStatus({ mcp_connected: true, has_pending: true });
+  });
+  await page.waitForSelector('#previewContainer .image-preview-item', { state: 'attached' });
+  await page.waitForSelector('#chatSidebarList .chat-sidebar-item');
+  await page.evaluate(() => ChatList.addBubble('user', 'hello', null, 3));
+
+  const HAN = /[\u3400-\u9fff]/;
+  for (const lang of table.langs) {
+    await page.evaluate((l) => I18n.apply(l), lang);
+    assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
+    const texts = await page.evaluate(interfaceTexts);
+    if (!['zh-CN', 'zh-TW', 'ja'].includes(lang)) {
+      assert.deepEqual(texts.filter((text) => HAN.test(text)), [], `${lang}: no Chinese left`);
+    }
+    // The texts built by the script use this language's own words.
+    const own = (key, vars) => page.evaluate(([k, v]) => I18n.t(k, v), [key, vars]);
+    assert.ok(texts.includes(await own('status_agent_working_queued')), `${lang}: status`);
+    assert.ok(texts.includes(await own('images_added', { n: 1 })), `${lang}: image count`);
+    assert.ok(texts.includes(await own('image_count_line', { n: 3 })), `${lang}: bubble image line`);
+    assert.ok(texts.includes(await own('sidebar_current')), `${lang}: sidebar entry`);
+    assert.ok(texts.includes(await own('btn_language')), `${lang}: language button`);
+    assert.ok(texts.includes(await own('tip_enlarge', { name: 'shot.png' })), `${lang}: thumbnail tooltip`);
+  }
+
+  await page.evaluate(() => I18n.apply('en'));
+  await page.evaluate(async () => {
+    Attachments.limits.maxImages = 1;
+    Attachments.processAllFiles([await makeTestImage(4, 4, 'more.png')]);
+  });
+  assert.deepEqual(alerts, ['At most 1 images']);
+  await page.evaluate(() => { Attachments.limits.maxImages = 20; Attachments.processAllFiles([new File(['x'], 'v.svg', { type: 'image/svg+xml' })]); });
+  assert.deepEqual(alerts, ['At most 1 images', 'Not supported: v.svg']);
+  await page.evaluate(() => I18n.apply('zh-CN'));
   await page.close();
 });

@@ -271,3 +271,55 @@ test('one push connection after a drop and a return to the window; the watchdog 
     assert.equal(reloads.length, 1, 'the third visible miss reloads the page');
   });
 });
+
+test('a new long report opens at its start in both views, wherever the reader was', async () => {
+  await withServerAndBrowser(async (session, browser) => {
+    const port = await openConversation(session);
+    const longReport = (title) => `# ${title}\n\n${Array.from({ length: 200 }, (_, i) =>
+      `${i + 1}. 第 ${i + 1} 项：修改了 \`module_${i}.ts\`，说明文字说明文字说明文字说明文字说明文字说明文字。`).join('\n')}`;
+    assert.ok(Buffer.byteLength(longReport('x')) > 20_000);
+    let call = await report(session, { summary: longReport('第一份') }, port);
+    const page = await openZelkPage(browser, port);
+    await page.setViewportSize({ width: 1000, height: 700 });
+
+    const classicArea = '#combinedSummaryContent';
+    await page.waitForSelector(`${classicArea} h1`);
+    await page.$eval(classicArea, (area) => { area.scrollTop = area.scrollHeight; });
+    await page.fill('#feedback', '继续');
+    await page.click('#submitBtn');
+    await call.answered;
+    call = await report(session, { summary: longReport('第二份') }, port);
+    await page.waitForFunction((s) => document.querySelector(`${s} h1`)?.textContent === '第二份', classicArea);
+    assert.equal(await page.$eval(classicArea, (area) => area.scrollTop), 0);
+
+    await chooseChatStyle(page, 'chat');
+    await page.waitForSelector('#chatMessages .chat-bubble.ai h1');
+    // Read to the end of the list, reply, and let the next report arrive.
+    await page.$eval('#chatMessages', (list) => { list.style.scrollBehavior = 'auto'; list.scrollTop = list.scrollHeight; });
+    await page.fill('#chatFeedback', '再来');
+    await page.click('#chatSendBtn');
+    await call.answered;
+    call = await report(session, { summary: longReport('第三份') }, port);
+    const newStart = () => page.evaluate(() => {
+      const list = document.getElementById('chatMessages');
+      const heading = [...list.querySelectorAll('.chat-bubble.ai h1')].find((h) => h.textContent === '第三份');
+      return heading ? heading.getBoundingClientRect().top - list.getBoundingClientRect().top : null;
+    });
+    await page.waitForFunction(() => [...document.querySelectorAll('#chatMessages .chat-bubble.ai h1')].some((h) => h.textContent === '第三份'));
+    await page.waitForTimeout(300);
+    const offset = await newStart();
+    assert.ok(offset >= 0 && offset < 80, `the new report's heading is at the top of the list (${offset}px)`);
+
+    // Opening the chat view afresh shows the latest report from its start as well.
+    await chooseChatStyle(page, 'classic');
+    await chooseChatStyle(page, 'chat');
+    await page.waitForFunction(() => [...document.querySelectorAll('#chatMessages .chat-bubble.ai h1')].some((h) => h.textContent === '第三份'));
+    await page.waitForTimeout(300);
+    const reopened = await newStart();
+    assert.ok(reopened >= 0 && reopened < 80, `after a rebuild too (${reopened}px)`);
+
+    await page.fill('#chatFeedback', '好');
+    await page.click('#chatSendBtn');
+    await call.answered;
+  });
+});
