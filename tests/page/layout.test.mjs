@@ -2,9 +2,7 @@
 // the full width, labels stay on one line and the chat sidebar becomes an overlay.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { startClient, submit } from '../support/zelk.mjs';
-import { launchBrowser, openZelkPage } from '../support/browser.mjs';
-import { openConversation, report } from './fixture.mjs';
+import { openWaitingReport } from './fixture.mjs';
 
 // Long words, a wide table and a long code line: the usual causes of sideways scrolling.
 const WIDE_REPORT = [
@@ -14,27 +12,17 @@ const WIDE_REPORT = [
   '```js', `const line = '${'x'.repeat(300)}';`, '```',
 ].join('\n');
 
-let session;
-let browser;
+let suite;
 let page;
-let port;
-let waiting;
 
 before(async () => {
-  session = await startClient();
-  port = await openConversation(session, { model_name: 'Claude Sonnet 4', project_directory: '/home/dev/projects/webapp' });
-  waiting = (await report(session, { summary: WIDE_REPORT, model_name: 'Claude Sonnet 4' }, port)).answered;
-  browser = await launchBrowser();
-  page = await openZelkPage(browser, port);
+  suite = await openWaitingReport({ summary: WIDE_REPORT, model_name: 'Claude Sonnet 4' },
+    { opening: { model_name: 'Claude Sonnet 4', project_directory: '/home/dev/projects/webapp' } });
+  ({ page } = suite);
   await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
 });
 
-after(async () => {
-  await submit(port, { feedback: '好' }).catch(() => {});
-  await waiting?.catch(() => {});
-  await browser?.close();
-  await session?.close();
-});
+after(() => suite?.close());
 
 // What a narrow window must never do: scroll sideways, or squeeze a label into a column.
 function measure() {

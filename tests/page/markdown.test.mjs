@@ -2,9 +2,8 @@
 // agent writes in a report, the page shows it as text and never runs it.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { startClient, submit } from '../support/zelk.mjs';
-import { openConversation, report } from './fixture.mjs';
-import { chooseChatStyle, launchBrowser, openZelkPage } from '../support/browser.mjs';
+import { openWaitingReport } from './fixture.mjs';
+import { chooseChatStyle } from '../support/browser.mjs';
 
 const HOSTILE_REPORT = [
   '## 报告',
@@ -24,27 +23,15 @@ const HOSTILE_REPORT = [
   "it's {{SESSION_ID}} \\ done",
 ].join('\n');
 
-let session;
-let browser;
+let suite;
 let page;
-let port;
-let waiting;
 
 before(async () => {
-  session = await startClient();
-  port = await openConversation(session);
-  waiting = (await report(session, { summary: HOSTILE_REPORT }, port)).answered;
-  browser = await launchBrowser();
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write']);
-  page = await openZelkPage(browser, port);
+  suite = await openWaitingReport({ summary: HOSTILE_REPORT }, { permissions: ['clipboard-read', 'clipboard-write'] });
+  ({ page } = suite);
 });
 
-after(async () => {
-  await submit(port, { feedback: '好' }).catch(() => {});
-  await waiting?.catch(() => {});
-  await browser?.close();
-  await session?.close();
-});
+after(() => suite?.close());
 
 // Each case: a report, and what must be found in its rendering. `code` lists the exact text
 // of each code element, `tags` the elements that must (count) or must not (0) appear.
