@@ -86,11 +86,46 @@ const Markdown = (() => {
     return `<input type="checkbox" class="md-task-box" disabled${checked ? ' checked' : ''} aria-label="${label}"> `;
   }
 
+  // GitHub's autolinks: addresses starting with http://, https:// or www., less trailing
+  // punctuation and an unbalanced closing bracket. It stands in for the library's general
+  // link finder, whose large patterns cost a visible delay before the first report shows.
+  const AUTOLINK = /(?<![\w/.@-])(?:https?:\/\/|www\.)[\w-]+(?:\.[\w-]+)*(?::\d+)?(?:[/?#][^\s<]*)?/gi;
+  const TRAILING = '?!.,:;*_~\'"';
+
+  function trimAutolink(found) {
+    let end = found.length;
+    for (;;) {
+      const last = found[end - 1];
+      const kept = found.slice(0, end);
+      if (TRAILING.includes(last)) end -= 1;
+      else if (last === ')' && kept.split(')').length > kept.split('(').length) end -= 1;
+      else return kept;
+    }
+  }
+
+  function findAutolinks(text) {
+    return [...text.matchAll(AUTOLINK)].map((found) => {
+      const raw = trimAutolink(found[0]);
+      const bare = /^www\./i.test(raw);
+      return { index: found.index, lastIndex: found.index + raw.length, raw, text: raw,
+        url: bare ? `http://${raw}` : raw, schema: bare ? '' : raw.slice(0, raw.indexOf(':') + 1) };
+    }).filter((link) => link.raw.replace(/^(https?:\/\/|www\.)/i, '').length > 0);
+  }
+
+  const autolinks = {
+    test: (text) => findAutolinks(text).length > 0,
+    match: (text) => findAutolinks(text),
+    matchAtStart: (text) => {
+      const first = findAutolinks(text)[0];
+      return first && first.index === 0 ? first : null;
+    },
+  };
+
   function createParser() {
     const parser = window.markdownit({ html: false, linkify: true, breaks: true });
     // Pictures would load from anywhere the report names; the page loads nothing outside.
     parser.disable('image');
-    parser.linkify.set({ fuzzyLink: false, fuzzyEmail: false });
+    parser.linkify = autolinks;
     parser.validateLink = isSafeLinkAddress;
     parser.core.ruler.push('zelk_decorate', decorate);
     const rules = parser.renderer.rules;
