@@ -60,6 +60,9 @@ const CASES = [
   ['hostile link schemes make no link; safe ones do',
     '[js](javascript:alert(1)) [vb](vbscript:msgbox) [data](data:text/html,x) [ok](https://example.com) [rel](docs/a.md)',
     { tags: { a: 2, 'a.md-link[target=_blank][rel="noopener noreferrer"]': 2 }, links: ['https://example.com', 'docs/a.md'] }],
+  ['autolinks as on GitHub: trailing punctuation and an unbalanced bracket stay outside',
+    'See https://example.com/a_b. (www.example.com/x), https://e.com/f_(g)! ftp://x.y dev@example.com',
+    { tags: { a: 3 }, links: ['https://example.com/a_b', 'http://www.example.com/x', 'https://e.com/f_(g)'] }],
   ['a single line break stays a line break', 'first\nsecond', { tags: { 'p.md-p br': 1 } }],
 ];
 
