@@ -8,7 +8,8 @@ mode="${1:-start}"
 build_dir="${ZELK_BUILD_DIR:-build}"
 
 apt_packages=(build-essential cmake pkg-config libboost-dev nlohmann-json3-dev libpcre2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev xdg-utils zenity chromium xvfb xauth wrk fonts-noto-cjk)
+  libgtest-dev libgmock-dev libbenchmark-dev xdg-utils zenity chromium xvfb xauth wrk fonts-noto-cjk
+  fonts-noto-color-emoji)
 
 install_missing() {
   local missing=() sudo=""
@@ -22,6 +23,11 @@ install_missing() {
     echo "[setup] installing: ${missing[*]}" >&2
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+  # The page's markdown library (pinned in page/package-lock.json), inlined into the page at build.
+  if [ ! -f page/node_modules/.package-lock.json ] || [ page/package-lock.json -nt page/node_modules/.package-lock.json ]; then
+    echo "[setup] installing the page's build dependencies" >&2
+    (cd page && npm ci --no-audit --no-fund --loglevel=error)
   fi
   # The test clients (pinned in tests/package-lock.json).
   if [ ! -f tests/node_modules/.package-lock.json ] || [ tests/package-lock.json -nt tests/node_modules/.package-lock.json ]; then

@@ -65,17 +65,17 @@ async function timeNavigation(browser, port) {
 // A real report pushed to a page whose chat list already holds many bubbles.
 async function measureAppend(session, browser, port) {
   const page = await openZelkPage(browser, port);
-  await page.evaluate(() => setChatStyle('chat'));
+  await page.evaluate(() => Views.applyChatStyle('chat'));
   await page.waitForFunction(() => document.querySelectorAll('#chatMessages .chat-bubble').length > 0);
   await page.evaluate((count) => {
-    for (let i = 0; i < count; i++) addChatBubble(i % 2 ? 'user' : 'ai', `第 ${i} 条消息，含 **粗体** 与 \`code\``, null, 0);
+    for (let i = 0; i < count; i++) ChatList.addBubble(i % 2 ? 'user' : 'ai', `第 ${i} 条消息，含 **粗体** 与 \`code\``, null, 0);
     window.listChanges = { added: 0, removed: 0 };
     new MutationObserver((records) => records.forEach((record) => {
       window.listChanges.added += record.addedNodes.length;
       window.listChanges.removed += record.removedNodes.length;
     })).observe(document.getElementById('chatMessages'), { childList: true });
-    const handle = handleWsMessage;
-    handleWsMessage = (message) => {
+    const handle = PushChannel.handleMessage;
+    PushChannel.handleMessage = (message) => {
       const started = performance.now();
       handle(message);
       if (message.type === 'new_session') window.handledInMs = performance.now() - started;

@@ -3,13 +3,40 @@
 // editor does, sends a report through zelk_back, prints what the person answered in
 // the page, and goes on until the answer is "结束".
 //   node tests/try_agent.mjs [path/to/mcp-ai-zelk]
+import { access, constants } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Client } from '@modelcontextprotocol/sdk/client/index.js';
-import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const binary = process.argv[2] || process.env.ZELK_BIN || path.join(here, '..', 'build', 'mcp-ai-zelk');
+
+// Started before the set-up, the agent says what is missing and how to get it, instead of
+// failing on a module or program it cannot find.
+function giveUp(lines) {
+  console.error(lines.map((line) => `[try_agent] ${line}`).join('\n'));
+  process.exit(1);
+}
+
+let Client;
+let StdioClientTransport;
+try {
+  ({ Client } = await import('@modelcontextprotocol/sdk/client/index.js'));
+  ({ StdioClientTransport } = await import('@modelcontextprotocol/sdk/client/stdio.js'));
+} catch (error) {
+  if (error.code !== 'ERR_MODULE_NOT_FOUND') throw error;
+  giveUp([
+    'the MCP client library is not installed (tests/node_modules is missing).',
+    'Run ./setup.sh once (it installs it and builds the program), or: cd tests && npm ci',
+  ]);
+}
+try {
+  await access(binary, constants.X_OK);
+} catch (error) {
+  giveUp([
+    `no built program at ${binary}.`,
+    'Run ./setup.sh once (it builds into build/), or name the program: node tests/try_agent.mjs PATH',
+  ]);
+}
 
 const transport = new StdioClientTransport({ command: binary, args: ['server'], stderr: 'inherit' });
 const client = new Client({ name: 'try-agent', version: '1.0.0' });

@@ -1,24 +1,37 @@
 // Full-size view of an attached image.
-function openImageModal(img) {
-  const modal = byId('imageModal');
-  const picture = byId('imageModalImg');
-  if (!modal || !picture) return;
-  picture.src = imageDataUrl(img);
-  const name = byId('imageModalName');
-  if (name) name.textContent = img.name || 'image';
-  modal.classList.add('active');
-}
+const ImageViewer = (() => {
+  let returnFocusTo = null;
 
-function closeImageModal() {
-  byId('imageModal')?.classList.remove('active');
-}
+  function open(attachment) {
+    const modal = Dom.byId('imageModal');
+    const picture = Dom.byId('imageModalImg');
+    if (!modal || !picture) return;
+    picture.src = Attachments.imageDataUrl(attachment);
+    const name = Dom.byId('imageModalName');
+    if (name) name.textContent = Attachments.displayName(attachment);
+    returnFocusTo = document.activeElement;
+    modal.classList.add('active');
+    Dom.byId('imageModalClose')?.focus();
+  }
 
-function installImageViewerListeners() {
-  const modal = byId('imageModal');
-  modal?.addEventListener('click', (event) => {
-    if (event.target === modal) closeImageModal();
-  });
-  document.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') closeImageModal();
-  });
-}
+  function close() {
+    const modal = Dom.byId('imageModal');
+    if (!modal?.classList.contains('active')) return;
+    modal.classList.remove('active');
+    returnFocusTo?.focus?.();
+    returnFocusTo = null;
+  }
+
+  function install() {
+    const modal = Dom.byId('imageModal');
+    modal?.addEventListener('click', (event) => {
+      if (event.target === modal) close();
+    });
+    Dom.on('imageModalClose', 'click', close);
+    document.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape') close();
+    });
+  }
+
+  return { open, close, install };
+})();

@@ -1,64 +1,147 @@
 // Text lookup, language application and the language panel.
-const LANG_PANEL_HEIGHT = 520;
-const LANG_PANEL_WIDTH_RESERVE = 220;
+const I18n = (() => {
+  const PANEL_HEIGHT = 520;
+  const PANEL_WIDTH_RESERVE = 220;
+  let panelOpener = null;
 
-function t(key) {
-  let index = I18N_LANGS.indexOf(currentLang);
-  if (index < 0) index = 0;
-  const texts = I18N[key];
-  if (texts && texts[index]) return texts[index];
-  if (texts && texts[0]) return texts[0];
-  return key;
-}
-
-function applyLanguage(lang) {
-  if (!I18N_LANGS.includes(lang)) lang = 'zh-CN';
-  currentLang = lang;
-  document.querySelectorAll('[data-i18n]').forEach((element) => {
-    const text = t(element.getAttribute('data-i18n'));
-    const attr = element.getAttribute('data-i18n-attr');
-    if (element.tagName === 'OPTION') element.textContent = text;
-    else if (attr === 'placeholder') element.placeholder = text;
-    else if (attr === 'title') element.title = text;
-    else element.textContent = text;
-  });
-  const label = byId('tab-lang-label');
-  if (label) label.textContent = I18N_NAMES[I18N_LANGS.indexOf(lang)] || lang;
-  document.querySelectorAll('.lang-panel-item').forEach((item) => {
-    item.classList.toggle('active', item.getAttribute('data-lang') === lang);
-  });
-}
-
-function toggleLangPanel(event) {
-  event.stopPropagation();
-  const panel = byId('langPanel');
-  if (!panel) return;
-  if (panel.classList.contains('show')) {
-    panel.classList.remove('show');
-    return;
+  // The text of a key in the current language; {name} marks in it are filled from vars.
+  function t(key, vars) {
+    let index = I18nTable.langs.indexOf(State.currentLang);
+    if (index < 0) index = 0;
+    const texts = I18nTable.texts[key];
+    let text = key;
+    if (texts && texts[index]) text = texts[index];
+    else if (texts && texts[0]) text = texts[0];
+    if (!vars) return text;
+    return text.replace(/\{(\w+)\}/g, (mark, name) => (name in vars ? String(vars[name]) : mark));
   }
-  const rect = event.currentTarget.getBoundingClientRect();
-  if (window.innerHeight - rect.bottom < LANG_PANEL_HEIGHT) {
-    panel.style.bottom = `${window.innerHeight - rect.top + 4}px`;
-    panel.style.top = '';
-  } else {
-    panel.style.top = `${rect.bottom + 4}px`;
-    panel.style.bottom = '';
-  }
-  panel.style.left = `${Math.max(4, Math.min(rect.left, window.innerWidth - LANG_PANEL_WIDTH_RESERVE))}px`;
-  panel.classList.add('show');
-}
 
-function selectLang(lang) {
-  applyLanguage(lang);
-  saveSetting('language', lang);
-  const panel = byId('langPanel');
-  if (panel) panel.classList.remove('show');
-}
-
-function closeLangPanelOnOutsideClick(event) {
-  const panel = byId('langPanel');
-  if (panel && panel.classList.contains('show') && !panel.contains(event.target)) {
-    panel.classList.remove('show');
+  // data-i18n names the key, data-i18n-vars (JSON) fills its marks, and data-i18n-attr
+  // lists the attributes that take the text (placeholder, title, aria-label); without it
+  // the element's text is replaced. Elements the script builds are marked the same way,
+  // so a change of language reaches them too.
+  function translate(element) {
+    const vars = element.dataset.i18nVars ? JSON.parse(element.dataset.i18nVars) : undefined;
+    const text = t(element.getAttribute('data-i18n'), vars);
+    const attrs = (element.getAttribute('data-i18n-attr') || '').split(/\s+/).filter(Boolean);
+    if (element.tagName === 'OPTION' || attrs.length === 0) {
+      element.textContent = text;
+      return;
+    }
+    attrs.forEach((attr) => {
+      if (attr === 'placeholder') element.placeholder = text;
+      else element.setAttribute(attr, text);
+    });
   }
-}
+
+  // Marks an element with a key (and its marks and target attributes) and translates it now.
+  function label(element, key, { vars, attrs } = {}) {
+    element.setAttribute('data-i18n', key);
+    if (vars) element.dataset.i18nVars = JSON.stringify(vars);
+    else delete element.dataset.i18nVars;
+    if (attrs) element.setAttribute('data-i18n-attr', attrs);
+    else element.removeAttribute('data-i18n-attr');
+    translate(element);
+    return element;
+  }
+
+  function apply(lang) {
+    if (!I18nTable.langs.includes(lang)) lang = 'zh-CN';
+    State.currentLang = lang;
+    document.documentElement.lang = lang;
+    document.title = t('page_title');
+    document.querySelectorAll('[data-i18n]').forEach(translate);
+    const langLabel = Dom.byId('tab-lang-label');
+    if (langLabel) langLabel.textContent = I18nTable.names[I18nTable.langs.indexOf(lang)] || lang;
+    items().forEach((item) => {
+      const active = item.getAttribute('data-lang') === lang;
+      item.classList.toggle('active', active);
+      item.setAttribute('aria-selected', String(active));
+    });
+    // Texts built by the script (status, sidebar, summary placeholder) follow at once.
+    document.dispatchEvent(new CustomEvent('zelk:language'));
+  }
+
+  function panel() {
+    return Dom.byId('langPanel');
+  }
+
+  function items() {
+    return [...document.querySelectorAll('.lang-panel-item')];
+  }
+
+  function closePanel({ returnFocus = false } = {}) {
+    const langPanel = panel();
+    if (!langPanel || !langPanel.classList.contains('show')) return;
+    langPanel.classList.remove('show');
+    panelOpener?.setAttribute('aria-expanded', 'false');
+    if (returnFocus) panelOpener?.focus();
+  }
+
+  function openPanel(button) {
+    const langPanel = panel();
+    const rect = button.getBoundingClientRect();
+    if (window.innerHeight - rect.bottom < PANEL_HEIGHT) {
+      langPanel.style.bottom = `${window.innerHeight - rect.top + 4}px`;
+      langPanel.style.top = '';
+    } else {
+      langPanel.style.top = `${rect.bottom + 4}px`;
+      langPanel.style.bottom = '';
+    }
+    langPanel.style.left = `${Math.max(4, Math.min(rect.left, window.innerWidth - PANEL_WIDTH_RESERVE))}px`;
+    langPanel.classList.add('show');
+    panelOpener = button;
+    button.setAttribute('aria-expanded', 'true');
+    (items().find((item) => item.classList.contains('active')) || items()[0])?.focus();
+  }
+
+  function togglePanel(event) {
+    event.stopPropagation();
+    if (!panel()) return;
+    if (panel().classList.contains('show')) closePanel();
+    else openPanel(event.currentTarget);
+  }
+
+  // The user's choice: applied and stored.
+  function select(lang) {
+    apply(lang);
+    Settings.save('language', lang);
+    closePanel({ returnFocus: panel()?.contains(document.activeElement) });
+  }
+
+  // The list is a listbox: arrows move, Home and End jump, Enter or Space choose, Escape leaves.
+  function onPanelKey(event) {
+    const list = items();
+    const at = list.indexOf(document.activeElement);
+    const moves = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: list.length - 1 };
+    if (event.key in moves) {
+      event.preventDefault();
+      list[(moves[event.key] + list.length) % list.length].focus();
+    } else if ((event.key === 'Enter' || event.key === ' ') && at >= 0) {
+      event.preventDefault();
+      select(list[at].getAttribute('data-lang'));
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      closePanel({ returnFocus: true });
+    } else if (event.key === 'Tab') {
+      closePanel();
+    }
+  }
+
+  function closePanelOnOutsideClick(event) {
+    const langPanel = panel();
+    if (langPanel && langPanel.classList.contains('show') && !langPanel.contains(event.target)) closePanel();
+  }
+
+  function install() {
+    document.addEventListener('click', closePanelOnOutsideClick);
+    document.querySelectorAll('.lang-btn, .sidebar-lang-btn').forEach((button) => {
+      button.addEventListener('click', togglePanel);
+    });
+    items().forEach((item) => item.addEventListener('click', () => select(item.getAttribute('data-lang'))));
+    panel()?.addEventListener('keydown', onPanelKey);
+  }
+
+  return { t, label, apply, select, install };
+})();

@@ -1,94 +1,185 @@
-// A small markdown renderer. The text is escaped first, so the only markup in the
-// result is the markup added here; link addresses are kept only for safe schemes.
-const SAFE_LINK_PROTOCOLS = ['http:', 'https:', 'mailto:'];
-const COPY_FEEDBACK_MS = 1500;
+// Reports are CommonMark with the GitHub extensions people paste (tables, strike-through,
+// task lists, autolinks), parsed by the markdown-it library inlined before this script.
+// Raw HTML stays text, code is shown and copied exactly as written, and a link is made
+// only for a safe scheme. Rendered elements keep the page's md-* classes.
+const Markdown = (() => {
+  const SAFE_LINK_PROTOCOLS = ['http:', 'https:', 'mailto:'];
+  const COPY_FEEDBACK_MS = 1500;
+  const LIST_ITEM_CLASS = { bullet_list_open: 'md-li', ordered_list_open: 'md-oli' };
+  const BLOCK_CLASS = {
+    paragraph_open: 'md-p',
+    bullet_list_open: 'md-ul',
+    ordered_list_open: 'md-ol',
+    blockquote_open: 'md-blockquote',
+    hr: 'md-hr',
+    table_open: 'md-table',
+  };
+  const TASK_MARK = /^\[([ xX])\]\s/;
 
-function renderMarkdown(text) {
-  if (!text) return '';
-  let html = String(text).replace(/\r\n?/g, '\n');
-  html = html.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
-  html = html.replace(/```(\w*)\n([\s\S]*?)```/g, (match, lang, code) => {
-    const label = lang ? `<span class="code-lang-label">${lang.toUpperCase()}</span>` : '';
-    return `<pre class="md-code-block">${label}<span class="code-copy-btn">Copy</span>` +
-      `<code class="lang-${lang || 'text'}">${code.trim()}</code></pre>`;
-  });
-  html = html.replace(/`([^`\n]+)`/g, '<code class="md-inline-code">$1</code>');
-  html = html.replace(/^### (.*)$/gm, '<h3 class="md-h3">$1</h3>');
-  html = html.replace(/^## (.*)$/gm, '<h2 class="md-h2">$1</h2>');
-  html = html.replace(/^# (.*)$/gm, '<h1 class="md-h1">$1</h1>');
-  html = html.replace(/\*\*([^*]+)\*\*/g, '<strong>$1</strong>');
-  html = html.replace(/__([^_]+)__/g, '<strong>$1</strong>');
-  html = html.replace(/\*([^*]+)\*/g, '<em>$1</em>');
-  html = html.replace(/_([^_]+)_/g, '<em>$1</em>');
-  html = html.replace(/~~([^~]+)~~/g, '<del>$1</del>');
-  html = html.replace(/^[-*] (.*)$/gm, '<li class="md-li">$1</li>');
-  html = html.replace(/(?:<li class="md-li">[^\n]*<\/li>\n?)+/g, '<ul class="md-ul">$&</ul>');
-  html = html.replace(/^\d+\. (.*)$/gm, '<li class="md-oli">$1</li>');
-  html = html.replace(/(?:<li class="md-oli">[^\n]*<\/li>\n?)+/g, '<ol class="md-ol">$&</ol>');
-  html = html.replace(/\[([^\]]+)\]\(([^)]+)\)/g, renderMarkdownLink);
-  html = html.replace(/^[-*]{3,}$/gm, '<hr class="md-hr">');
-  html = html.replace(/^&gt; (.*)$/gm, '<blockquote class="md-blockquote">$1</blockquote>');
-  html = html.replace(/<\/li>\n<li/g, '</li><li');
-  html = html.replace(/(<\/(?:h1|h2|h3|ul|ol|pre|blockquote)>)\n/g, '$1');
-  html = html.replace(/\n(<(?:h1|h2|h3|ul|ol|pre|blockquote|hr)\b)/g, '$1');
-  html = html.replace(/\n\n/g, '</p><p class="md-p">');
-  html = html.replace(/\n/g, '<br>');
-  return `<div class="md-content"><p class="md-p">${html}</p></div>`;
-}
-
-function renderMarkdownLink(match, label, address) {
-  const attribute = address.replace(/"/g, '&quot;');
-  if (!isSafeLinkAddress(attribute)) return match;
-  return `<a class="md-link" href="${attribute}" target="_blank" rel="noopener noreferrer">${label}</a>`;
-}
-
-function decodeCharacterReferences(text) {
-  const holder = document.createElement('textarea');
-  holder.innerHTML = text;
-  return holder.value;
-}
-
-function linkProtocol(address) {
-  try {
-    return new URL(address, document.baseURI).protocol;
-  } catch (error) {
-    return '';
+  function linkProtocol(address) {
+    try {
+      return new URL(address, document.baseURI).protocol;
+    } catch (error) {
+      return '';
+    }
   }
-}
 
-// Judges the address as the browser will read it from the attribute (character references
-// decoded, then parsed, which drops tabs, line breaks and edge spaces), and once more with
-// references the author typed decoded too, so that an encoded scheme cannot pass as a path.
-function isSafeLinkAddress(attribute) {
-  const asRead = decodeCharacterReferences(attribute);
-  const asMeant = decodeCharacterReferences(asRead);
-  return [asRead, asMeant].every((address) => SAFE_LINK_PROTOCOLS.includes(linkProtocol(address)));
-}
-
-function showCopyButtonFeedback(button, text) {
-  button.textContent = text;
-  setTimeout(() => { button.textContent = 'Copy'; }, COPY_FEEDBACK_MS);
-}
-
-async function copyCodeBlock(button) {
-  const code = button.closest('pre')?.querySelector('code');
-  if (!code) {
-    showCopyButtonFeedback(button, 'Empty');
-    return;
+  // The parser hands over the destination with character references already decoded and
+  // unsafe characters percent-encoded, so what is judged here is what the browser follows.
+  function isSafeLinkAddress(address) {
+    return SAFE_LINK_PROTOCOLS.includes(linkProtocol(address));
   }
-  if (!navigator.clipboard || !navigator.clipboard.writeText) {
-    showCopyButtonFeedback(button, 'N/A');
-    return;
-  }
-  try {
-    await navigator.clipboard.writeText(code.innerText);
-    showCopyButtonFeedback(button, '\u2713 Copied');
-  } catch (error) {
-    showCopyButtonFeedback(button, 'Failed');
-  }
-}
 
-function handleCodeCopyClick(event) {
-  const button = event.target.closest?.('.code-copy-btn');
-  if (button) copyCodeBlock(button);
-}
+  function codeLanguage(info) {
+    return (info || '').trim().split(/\s+/)[0].replace(/[^\w+#.-]/g, '');
+  }
+
+  function codeBlock(content, lang) {
+    const escape = Dom.escapeHtml;
+    // The line break that ends the last code line belongs to the fence, not to the code.
+    const code = content.endsWith('\n') ? content.slice(0, -1) : content;
+    const label = lang ? `<span class="code-lang-label" aria-hidden="true">${escape(lang.toUpperCase())}</span>` : '';
+    return `<pre class="md-code-block">${label}<button type="button" class="code-copy-btn" data-i18n="btn_copy">` +
+      `${escape(I18n.t('btn_copy'))}</button><code class="lang-${escape(lang || 'text')}">${escape(code)}</code></pre>\n`;
+  }
+
+  // Adds the page's classes, link behaviour and task-list boxes to the parsed tokens.
+  function decorate(state) {
+    const lists = [];
+    state.tokens.forEach((token, index) => {
+      if (BLOCK_CLASS[token.type]) token.attrJoin('class', BLOCK_CLASS[token.type]);
+      if (token.type === 'heading_open') token.attrJoin('class', `md-${token.tag}`);
+      if (LIST_ITEM_CLASS[token.type]) lists.push(LIST_ITEM_CLASS[token.type]);
+      if (token.type === 'bullet_list_close' || token.type === 'ordered_list_close') lists.pop();
+      if (token.type === 'list_item_open') {
+        token.attrJoin('class', lists[lists.length - 1]);
+        markTask(state.tokens, index, state.Token);
+      }
+      (token.children || []).forEach((child) => {
+        if (child.type === 'code_inline') child.attrJoin('class', 'md-inline-code');
+        if (child.type === 'link_open') {
+          child.attrJoin('class', 'md-link');
+          child.attrSet('target', '_blank');
+          child.attrSet('rel', 'noopener noreferrer');
+        }
+      });
+    });
+  }
+
+  // "[ ] " or "[x] " opening a list item's first paragraph becomes a check box.
+  function markTask(tokens, itemIndex, Token) {
+    const inline = tokens[itemIndex + 2];
+    if (tokens[itemIndex + 1]?.type !== 'paragraph_open' || inline?.type !== 'inline') return;
+    const first = inline.children[0];
+    const match = first && first.type === 'text' ? TASK_MARK.exec(first.content) : null;
+    if (!match) return;
+    first.content = first.content.slice(match[0].length);
+    const box = new Token('task_box', '', 0);
+    box.meta = { checked: match[1] !== ' ' };
+    inline.children.unshift(box);
+    tokens[itemIndex].attrJoin('class', 'md-task');
+  }
+
+  function taskBox(tokens, index) {
+    const { checked } = tokens[index].meta;
+    const label = Dom.escapeHtml(I18n.t(checked ? 'task_done' : 'task_open'));
+    return `<input type="checkbox" class="md-task-box" disabled${checked ? ' checked' : ''} aria-label="${label}"> `;
+  }
+
+  // GitHub's autolinks: addresses starting with http://, https:// or www., less trailing
+  // punctuation and an unbalanced closing bracket. It stands in for the library's general
+  // link finder, whose large patterns cost a visible delay before the first report shows.
+  const AUTOLINK = /(?<![\w/.@-])(?:https?:\/\/|www\.)[\w-]+(?:\.[\w-]+)*(?::\d+)?(?:[/?#][^\s<]*)?/gi;
+  const TRAILING = '?!.,:;*_~\'"';
+
+  function trimAutolink(found) {
+    let end = found.length;
+    for (;;) {
+      const last = found[end - 1];
+      const kept = found.slice(0, end);
+      if (TRAILING.includes(last)) end -= 1;
+      else if (last === ')' && kept.split(')').length > kept.split('(').length) end -= 1;
+      else return kept;
+    }
+  }
+
+  function findAutolinks(text) {
+    return [...text.matchAll(AUTOLINK)].map((found) => {
+      const raw = trimAutolink(found[0]);
+      const bare = /^www\./i.test(raw);
+      return { index: found.index, lastIndex: found.index + raw.length, raw, text: raw,
+        url: bare ? `http://${raw}` : raw, schema: bare ? '' : raw.slice(0, raw.indexOf(':') + 1) };
+    }).filter((link) => link.raw.replace(/^(https?:\/\/|www\.)/i, '').length > 0);
+  }
+
+  const autolinks = {
+    test: (text) => findAutolinks(text).length > 0,
+    match: (text) => findAutolinks(text),
+    matchAtStart: (text) => {
+      const first = findAutolinks(text)[0];
+      return first && first.index === 0 ? first : null;
+    },
+  };
+
+  function createParser() {
+    const parser = window.markdownit({ html: false, linkify: true, breaks: true });
+    // Pictures would load from anywhere the report names; the page loads nothing outside.
+    parser.disable('image');
+    parser.linkify = autolinks;
+    parser.validateLink = isSafeLinkAddress;
+    parser.core.ruler.push('zelk_decorate', decorate);
+    const rules = parser.renderer.rules;
+    rules.fence = (tokens, index) => codeBlock(tokens[index].content, codeLanguage(tokens[index].info));
+    rules.code_block = (tokens, index) => codeBlock(tokens[index].content, '');
+    rules.task_box = taskBox;
+    const defaultRender = (tokens, index, options, env, self) => self.renderToken(tokens, index, options);
+    // Wide tables scroll inside their own box instead of widening the page.
+    const tableOpen = rules.table_open || defaultRender;
+    const tableClose = rules.table_close || defaultRender;
+    rules.table_open = (...args) => `<div class="md-table-wrap">${tableOpen(...args)}`;
+    rules.table_close = (...args) => `${tableClose(...args)}</div>`;
+    return parser;
+  }
+
+  let parser = null;
+
+  function render(text) {
+    if (!text) return '';
+    parser = parser || createParser();
+    return `<div class="md-content">${parser.render(String(text)).trim()}</div>`;
+  }
+
+  function showCopyFeedback(button, key) {
+    button.textContent = I18n.t(key);
+    clearTimeout(button.copyTimer);
+    button.copyTimer = setTimeout(() => { button.textContent = I18n.t('btn_copy'); }, COPY_FEEDBACK_MS);
+  }
+
+  async function copyCodeBlock(button) {
+    const code = button.closest('pre')?.querySelector('code');
+    if (!code) {
+      showCopyFeedback(button, 'copy_empty');
+      return;
+    }
+    if (!navigator.clipboard || !navigator.clipboard.writeText) {
+      showCopyFeedback(button, 'copy_unavailable');
+      return;
+    }
+    try {
+      // The text as written: textContent does not depend on layout or line wrapping.
+      await navigator.clipboard.writeText(code.textContent);
+      showCopyFeedback(button, 'copy_done');
+    } catch (error) {
+      showCopyFeedback(button, 'copy_failed');
+    }
+  }
+
+  function install() {
+    document.addEventListener('click', (event) => {
+      const button = event.target.closest?.('.code-copy-btn');
+      if (button) copyCodeBlock(button);
+    });
+  }
+
+  return { render, install, COPY_FEEDBACK_MS };
+})();

@@ -1,112 +1,126 @@
 // The page's end of the push channel. The page only listens here; it answers over HTTP.
-const RECONNECT_AFTER_CLOSE_MS = 3000;
-const RECONNECT_AFTER_FAILURE_MS = 5000;
-let wsReconnectTimer = null;
+// Each message goes through PushChannel.handleMessage, looked up at delivery, so that
+// features layered on top can wrap it.
+const PushChannel = (() => {
+  const RECONNECT_AFTER_CLOSE_MS = 3000;
+  const RECONNECT_AFTER_FAILURE_MS = 5000;
+  let connection = null;
+  let reconnectTimer = null;
 
-function scheduleReconnect(delay) {
-  clearTimeout(wsReconnectTimer);
-  wsReconnectTimer = setTimeout(connectWebSocket, delay);
-}
-
-function connectWebSocket() {
-  if (!wsPort) return;
-  // One connection at a time: a retry already under way or an open channel wins.
-  clearTimeout(wsReconnectTimer);
-  wsReconnectTimer = null;
-  if (wsConnection && wsConnection.readyState <= WebSocket.OPEN) return;
-  let socket;
-  try {
-    socket = new WebSocket(`ws://127.0.0.1:${wsPort}`);
-  } catch (error) {
-    console.error('WebSocket could not be created:', error);
-    scheduleReconnect(RECONNECT_AFTER_FAILURE_MS);
-    return;
+  function scheduleReconnect(delay) {
+    clearTimeout(reconnectTimer);
+    reconnectTimer = setTimeout(connect, delay);
   }
-  wsConnection = socket;
-  socket.onmessage = (event) => {
-    let message;
+
+  function isOpen() {
+    return Boolean(connection) && connection.readyState === WebSocket.OPEN;
+  }
+
+  function connect() {
+    if (!State.wsPort) return;
+    // One connection at a time: a retry already under way or an open channel wins.
+    clearTimeout(reconnectTimer);
+    reconnectTimer = null;
+    if (connection && connection.readyState <= WebSocket.OPEN) return;
+    let socket;
     try {
-      message = JSON.parse(event.data);
+      socket = new WebSocket(`ws://127.0.0.1:${State.wsPort}`);
     } catch (error) {
-      console.error('Dropped a push frame that is not JSON:', error);
+      console.error('WebSocket could not be created:', error);
+      scheduleReconnect(RECONNECT_AFTER_FAILURE_MS);
       return;
     }
-    handleWsMessage(message);
-  };
-  socket.onerror = (error) => console.error('WebSocket error:', error);
-  socket.onclose = () => {
-    if (wsConnection !== socket) return;
-    updateTopStatus('disconnected', t('disconnected'));
-    scheduleReconnect(RECONNECT_AFTER_CLOSE_MS);
-  };
-}
-
-function handleWsMessage(msg) {
-  if (!msg || typeof msg !== 'object') return;
-  if (msg.type === 'init') handleInitMessage(msg);
-  else if (msg.type === 'new_session') handleNewSessionMessage(msg);
-  else if (msg.type === 'timeout_info') handleTimeoutInfoMessage(msg);
-}
-
-function chatHasUserBubble() {
-  return Boolean(document.querySelector('#chatMessages .chat-bubble.user'));
-}
-
-function appendAgentBubble(text) {
-  showChatWelcome(false);
-  addChatBubble('ai', text, nowTimestamp(), 0);
-  scrollChatToBottom();
-}
-
-// A conversation without a record yet starts the list afresh unless the user has spoken
-// in it; its report, when there is one, must still be readable, so it becomes the first bubble.
-function startStandbyChat(summary) {
-  if (chatHasUserBubble()) return false;
-  clearChatMessagesAsPage();
-  if (summary) appendAgentBubble(summary);
-  else showChatWelcome(true);
-  return true;
-}
-
-function handleInitMessage(msg) {
-  const status = msg.session_status;
-  if (status) {
-    updateStatusFromData(status);
-    if ('standby' in status) standbyMode = Boolean(status.standby);
+    connection = socket;
+    socket.onmessage = (event) => {
+      let message;
+      try {
+        message = JSON.parse(event.data);
+      } catch (error) {
+        console.error('Dropped a push frame that is not JSON:', error);
+        return;
+      }
+      PushChannel.handleMessage(message);
+    };
+    socket.onerror = (error) => console.error('WebSocket error:', error);
+    socket.onclose = () => {
+      if (connection !== socket) return;
+      Status.show('disconnected', 'status_unreachable');
+      Status.armStopButtons(false);
+      scheduleReconnect(RECONNECT_AFTER_CLOSE_MS);
+    };
   }
-  if (msg.model_name) showModelNamePlain(msg.model_name);
-  if (msg.summary) showSummary(msg.summary);
-  if (currentChatStyle === 'chat' && standbyMode) startStandbyChat(msg.summary);
-  if (msg.project_directory) updateProjectPath(msg.project_directory);
-  renderChatSidebar();
-}
 
-function handleNewSessionMessage(msg) {
-  standbyMode = Boolean(msg.standby);
-  _chatMessageJustSent = false;
-  if (msg.summary) {
-    showSummary(msg.summary);
-    if (currentChatStyle !== 'chat') setShown(document.querySelector('.combined-section'), true);
-    if (msg.session_id) currentPageSessionId = msg.session_id;
-    focusUnlessFocused(byId('feedback'));
-    if (currentChatStyle === 'chat') appendReportToChat(msg);
+  // Closes the current connection as a lost one would close; the retry follows.
+  function drop() {
+    connection?.close();
   }
-  if (msg.project_directory) updateProjectPath(msg.project_directory);
-  const model = msg.model_name ? msg.model_name : undefined;
-  if (standbyMode) updateTopStatus('waiting', t('standby'), model);
-  else updateTopStatus('connected', t('connected'), model);
-  loadSessions();
-}
 
-// A report is appended as one bubble; the list is never rebuilt here.
-function appendReportToChat(msg) {
-  showChatTyping(false);
-  if (!(msg.standby && startStandbyChat(msg.summary))) appendAgentBubble(msg.summary);
-  focusUnlessFocused(byId('chatFeedback'));
-}
-
-function handleTimeoutInfoMessage(msg) {
-  if (msg.session_timeout_enabled === true && msg.timeout_seconds > 0 && typeof startSessionCountdown === 'function') {
-    startSessionCountdown(msg.timeout_seconds);
+  function handleMessage(msg) {
+    if (!msg || typeof msg !== 'object') return;
+    if (msg.type === 'init') handleInit(msg);
+    else if (msg.type === 'new_session') handleNewSession(msg);
+    else if (msg.type === 'timeout_info') handleTimeoutInfo(msg);
   }
-}
+
+  // A report is read from its start, however long it is.
+  function appendAgentBubble(text) {
+    ChatList.showWelcome(false);
+    ChatList.scrollToStartOf(ChatList.addBubble('ai', text, ChatList.nowTimestamp(), 0));
+  }
+
+  // A conversation without a record yet starts the list afresh unless the user has spoken
+  // in it; its report, when there is one, must still be readable, so it becomes the first bubble.
+  function startStandbyChat(summary) {
+    if (ChatList.hasUserBubble()) return false;
+    ChatList.clear();
+    if (summary) appendAgentBubble(summary);
+    else ChatList.showWelcome(true);
+    return true;
+  }
+
+  function handleInit(msg) {
+    const status = msg.session_status;
+    if (status) {
+      Status.showSessionStatus(status);
+      if ('standby' in status) State.standbyMode = Boolean(status.standby);
+    }
+    if (msg.model_name) Status.showModelNamePlain(msg.model_name);
+    if (msg.summary) Summary.show(msg.summary);
+    if (State.currentChatStyle === 'chat' && State.standbyMode) startStandbyChat(msg.summary);
+    if (msg.project_directory) Status.showProjectPath(msg.project_directory);
+    Sidebar.render();
+  }
+
+  // The agent has delivered a report and its call now waits: the user has the turn.
+  function handleNewSession(msg) {
+    State.standbyMode = Boolean(msg.standby);
+    State.awaitingReport = false;
+    Summary.showAgentWorking(false);
+    if (msg.summary) {
+      Summary.show(msg.summary);
+      if (State.currentChatStyle !== 'chat') Dom.setShown(document.querySelector('.combined-section'), true);
+      if (msg.session_id) State.currentPageSessionId = msg.session_id;
+      Dom.focusUnlessFocused(Dom.byId('feedback'));
+      if (State.currentChatStyle === 'chat') appendReportToChat(msg);
+    }
+    if (msg.project_directory) Status.showProjectPath(msg.project_directory);
+    Status.showSessionStatus({ waiting: true, mcp_connected: true });
+    if (msg.model_name) Status.showModelName(msg.model_name);
+    Sidebar.load();
+  }
+
+  // A report is appended as one bubble; the list is never rebuilt here.
+  function appendReportToChat(msg) {
+    ChatList.showTyping(false);
+    if (!(msg.standby && startStandbyChat(msg.summary))) appendAgentBubble(msg.summary);
+    Dom.focusUnlessFocused(Dom.byId('chatFeedback'));
+  }
+
+  // The session countdown belongs to a later feature; until it is there, nothing to start.
+  function handleTimeoutInfo(msg) {
+    const countdown = window.SessionCountdown;
+    if (msg.session_timeout_enabled === true && msg.timeout_seconds > 0 && countdown) countdown.start(msg.timeout_seconds);
+  }
+
+  return { connect, drop, isOpen, handleMessage };
+})();

@@ -1,25 +1,32 @@
 // Start-up, once, in a fixed order. Network answers arrive later, in any order.
-const STATUS_POLL_MS = 2000;
-const SESSION_POLL_MS = 3000;
-const WATCHDOG_MS = 5000;
+const Startup = (() => {
+  const STATUS_POLL_MS = 2000;
+  const SESSION_POLL_MS = 3000;
 
-(function startPage() {
-  document.addEventListener('click', closeLangPanelOnOutsideClick);
-  document.addEventListener('click', handleCodeCopyClick);
-  connectWebSocket();
-  showCurrentSessionContent();
-  byId('feedback')?.focus();
-  installComposerListeners();
-  installAttachmentListeners();
-  installImageViewerListeners();
-  loadSessions();
-  showProjectPathFromServer();
-  watchChatMessagesForForeignClearing();
-  document.addEventListener('visibilitychange', repaintOnReturn);
-  byId('chatMessages')?.addEventListener('scroll', updateChatScrollButtons);
-  loadSettings();
-  updateConnectionStatus();
-  setInterval(updateConnectionStatus, STATUS_POLL_MS);
-  setInterval(pollCurrentSession, SESSION_POLL_MS);
-  setInterval(watchdogTick, WATCHDOG_MS);
+  function run() {
+    I18n.install();
+    Status.install();
+    Views.install();
+    Markdown.install();
+    PushChannel.connect();
+    Summary.showAtLoad();
+    Composer.reset();
+    Dom.byId('feedback')?.focus();
+    Composer.install();
+    Attachments.install();
+    ImageViewer.install();
+    Sidebar.install();
+    Sidebar.load();
+    Status.showProjectPathFromServer();
+    ChatList.install();
+    PageHealth.install();
+    Settings.load();
+    Status.poll();
+    setInterval(Status.poll, STATUS_POLL_MS);
+    setInterval(Status.pollCurrentSession, SESSION_POLL_MS);
+  }
+
+  return { run };
 })();
+
+Startup.run();

@@ -53,7 +53,7 @@ test('a classic reply with a pasted image and a picked file reaches the agent, a
     assert.equal(await page.textContent('#imageCount'), '已添加 1 张图片（点击图片可放大查看）');
     assert.equal(await page.textContent('#classicFilePreview .file-name'), 'notes.txt');
     assert.equal(await page.textContent('#classicFilePreview .file-size'), `(${NOTES.length} B)`);
-    const pasted = await page.evaluate(() => images[0]);
+    const pasted = await page.evaluate(() => Attachments.held.images[0]);
     assert.match(pasted.name, /^paste_\d{13}\.png$/);
 
     await page.press('#feedback', 'Control+Enter');
@@ -110,54 +110,72 @@ test('a chat reply shows the user\'s bubble: a file by glyph and name, images al
   });
 });
 
-test('stop releases the waiting call, and adds its bubble even when nothing waits', async () => {
+test('stop releases the waiting call; with nothing waiting it is disabled and sends nothing', async () => {
   await withServerAndBrowser(async (session, browser) => {
     const port = await openConversation(session);
     const call = await report(session, { summary: '长任务' }, port);
     const page = await openZelkPage(browser, port);
+    const stopRequests = [];
+    page.on('request', (request) => { if (request.url().endsWith('/api/stop')) stopRequests.push(request.method()); });
     await chooseChatStyle(page, 'chat');
     await page.fill('#chatFeedback', '开始长任务');
     await page.click('#chatSendBtn');
     await call.answered;
-    const next = await report(session, { summary: '进行中' }, port);
-    await page.evaluate(() => showChatTyping(true));
-    assert.ok(await page.$('#chatStopBtn.active'));
+    // The agent is at work: no call waits, so stop has nothing to release.
+    await page.waitForFunction(() => document.getElementById('chatStopBtn').disabled);
+    assert.ok(!(await page.$('#chatStopBtn.active')));
 
+    const next = await report(session, { summary: '进行中' }, port);
+    await page.waitForSelector('#chatStopBtn.active:not([disabled])');
+    assert.equal(await page.isEnabled('#classicStopBtn'), true);
     await page.click('#chatStopBtn');
     const stopped = await next.answered;
     assert.match(stopped.content[0].text, /用户主动停止了当前任务/);
     const lastBubble = '#chatMessages .chat-bubble:last-child .summary-markdown';
     await page.waitForFunction((s) => document.querySelector(s)?.textContent === '[已停止] 用户中止了当前任务', lastBubble);
     assert.equal(await page.isVisible('#chatTyping'), false);
-    assert.ok(!(await page.$('#chatStopBtn.active')));
-    assert.equal(await page.isEnabled('#chatStopBtn'), true);
+    await page.waitForFunction(() => document.getElementById('chatStopBtn').disabled);
+    assert.equal(await page.getAttribute('#chatStopBtn', 'aria-label'), '停止当前任务');
 
     const count = await page.locator('#chatMessages .chat-bubble').count();
-    await page.click('#chatStopBtn');
-    await page.waitForFunction((n) => document.querySelectorAll('#chatMessages .chat-bubble').length === n, count + 1);
-    assert.equal(await page.textContent(lastBubble), '[已停止] 用户中止了当前任务');
+    await page.click('#chatStopBtn', { force: true });
+    await page.waitForTimeout(300);
+    assert.equal(await page.locator('#chatMessages .chat-bubble').count(), count);
+    assert.deepEqual(stopRequests, ['POST']);
   });
 });
 
-test('a reply while no call waits is queued, confirmed in yellow, and handed to the next call', async () => {
+test('a reply while no call waits is queued, told truthfully, and handed to the next call', async () => {
   await withServerAndBrowser(async (session, browser) => {
     const port = await openConversation(session);
     const page = await openZelkPage(browser, port, { init: installPageHelpers });
     await chooseChatStyle(page, 'chat');
+    const lastAiBubble = '#chatMessages .chat-bubble.ai:last-child .summary-markdown';
 
+    // The agent's client is attached and at work: the reply will come with its next report.
     await page.fill('#chatFeedback', '稍后处理这个');
     await page.click('#chatSendBtn');
     await page.waitForSelector('#success-msg', { state: 'visible' });
-    assert.equal(await page.textContent('#success-msg'), '📨 消息已暂存！AI 下次连接时将自动收到您的消息');
-    assert.equal(await page.textContent('#chatMessages .chat-bubble.ai:last-child .summary-markdown'),
-      '⚠️ AI 当前未连接，消息已暂存。AI 下次连接时将自动收到您的消息。');
+    assert.equal(await page.textContent('#success-msg'), '📨 消息已暂存！将随 AI 的下一份报告送达');
+    assert.equal(await page.textContent(lastAiBubble), '⏳ AI 仍在工作，消息已暂存，将随下一份报告送达 AI。');
     assert.equal(await page.isVisible('#chatTyping'), false);
     assert.equal((await getJson(port, '/api/session-status')).has_pending, true);
-    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '待发送');
+    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === 'AI 正在工作 · 回复已暂存');
     await waitForStatus(page, 'waiting');
 
+    // Seen from a page whose server has no agent attached, the same queuing says so.
+    await page.route('**/api/session-status', (route) => route.fulfill({
+      contentType: 'application/json', body: '{"waiting":false,"has_pending":true,"mcp_connected":false}' }));
+    await page.fill('#chatFeedback', '还有这个');
+    await page.click('#chatSendBtn');
+    await page.waitForFunction((s) => document.querySelector(s)?.textContent.startsWith('⚠️'), lastAiBubble);
+    assert.equal(await page.textContent(lastAiBubble), '⚠️ AI 当前未连接，消息已暂存。\nAI 下次连接时将自动收到您的消息。');
+    await page.waitForFunction(() => document.querySelector('#success-msg').textContent === '📨 消息已暂存！AI 下次连接时将自动收到您的消息');
+    await page.unroute('**/api/session-status');
+
     const next = await session.client.callTool({ name: 'zelk_back', arguments: { summary: '回来了' } });
-    assert.match(next.content[0].text, /\n=== 用户反馈 ===\n稍后处理这个\n/);
+    // The web service keeps one queued reply, the latest.
+    assert.match(next.content[0].text, /\n=== 用户反馈 ===\n还有这个\n/);
     assert.deepEqual(await page.evaluate(() => window.desktopCalls), [], 'a queued reply keeps the window');
   });
 });
@@ -200,7 +218,7 @@ test('attachment limits: count, type and size, scaling through a canvas, and the
     const settings = await httpRequest(port, 'POST', '/api/settings', { body: { image_size_limit: 1000 } });
     assert.equal(settings.body.image_size_limit, 1000);
     const page = await openZelkPage(browser, port, { init: installPageHelpers });
-    await page.waitForFunction(() => currentSettings.image_size_limit === 1000);
+    await page.waitForFunction(() => State.currentSettings.image_size_limit === 1000);
     const alerts = [];
     page.on('dialog', (dialog) => { alerts.push(dialog.message()); dialog.accept(); });
 
@@ -208,7 +226,7 @@ test('attachment limits: count, type and size, scaling through a canvas, and the
       const sized = (bytes, name, type) => new File([new Uint8Array(bytes)], name, { type });
       const decodedSize = async (attachment) => {
         const picture = new Image();
-        picture.src = imageDataUrl(attachment);
+        picture.src = Attachments.imageDataUrl(attachment);
         await picture.decode();
         return [picture.naturalWidth, picture.naturalHeight];
       };
@@ -216,35 +234,36 @@ test('attachment limits: count, type and size, scaling through a canvas, and the
         for (let waited = 0; !condition() && waited < 15000; waited += 50) await new Promise((r) => setTimeout(r, 50));
       };
       const result = {};
+      const held = Attachments.held;
 
       const big = await makeTestImage(4000, 3000, 'big.png');
       const small = await makeTestImage(800, 600, 'small.png');
       const gif = new File([Uint8Array.from(atob(gifBase64), (c) => c.charCodeAt(0))], 'anim.gif', { type: 'image/gif' });
-      processAllFiles([big, small, gif]);
-      await until(() => images.length === 3);
-      const byName = Object.fromEntries(images.map((image) => [image.name, image]));
+      Attachments.processAllFiles([big, small, gif]);
+      await until(() => held.images.length === 3);
+      const byName = Object.fromEntries(held.images.map((image) => [image.name, image]));
       result.big = await decodedSize(byName['big.png']);
       result.small = await decodedSize(byName['small.png']);
       result.smallUnchanged = byName['small.png'].data === btoa(String.fromCharCode(...new Uint8Array(await small.arrayBuffer())));
       result.gif = [byName['anim.gif'].mimeType, ...(await decodedSize(byName['anim.gif']))];
 
-      currentSettings.image_size_limit = 0;
-      images = [];
-      processAllFiles([sized(10 * 1048576, 'edge.png', 'image/png'), sized(10 * 1048576 + 1, 'over.png', 'image/png'),
+      State.currentSettings.image_size_limit = 0;
+      held.images = [];
+      Attachments.processAllFiles([sized(10 * 1048576, 'edge.png', 'image/png'), sized(10 * 1048576 + 1, 'over.png', 'image/png'),
         sized(10, 'vector.svg', 'image/svg+xml'), sized(10, 'scan.tiff', 'image/tiff'),
         sized(50 * 1048576, 'edge.zip', 'application/zip'), sized(50 * 1048576 + 1, 'over.zip', 'application/zip')]);
-      await until(() => images.length === 1 && uploadedFiles.length === 1);
-      result.sizes = [images.map((i) => i.name), uploadedFiles.map((f) => f.name)];
+      await until(() => held.images.length === 1 && held.files.length === 1);
+      result.sizes = [held.images.map((i) => i.name), held.files.map((f) => f.name)];
 
-      images = Array.from({ length: 19 }, (_, i) => ({ data: '', mimeType: 'image/png', name: `held${i}.png` }));
-      uploadedFiles = [];
+      held.images = Array.from({ length: 19 }, (_, i) => ({ data: '', mimeType: 'image/png', name: `held${i}.png` }));
+      held.files = [];
       const drop = new DataTransfer();
       for (const name of ['x.png', 'y.png', 'z.png']) drop.items.add(await makeTestImage(4, 4, name));
       document.getElementById('uploadArea').dispatchEvent(new DragEvent('drop', { dataTransfer: drop, bubbles: true, cancelable: true }));
-      await until(() => images.length === 20);
-      result.afterDrop = images.length;
-      result.sizeTexts = [1023, 1024, 1048576].map(formatFileSize);
-      result.icons = ['a.PDF', 'b.tar.gz', 'Makefile', 'c.kt', 'd.svg', 'e.wav'].map(getFileIcon);
+      await until(() => held.images.length === 20);
+      result.afterDrop = held.images.length;
+      result.sizeTexts = [1023, 1024, 1048576].map(Attachments.formatFileSize);
+      result.icons = ['a.PDF', 'b.tar.gz', 'Makefile', 'c.kt', 'd.svg', 'e.wav'].map(Attachments.getFileIcon);
       return result;
     }, WIDE_GIF.toString('base64'));
 
@@ -262,7 +281,7 @@ test('attachment limits: count, type and size, scaling through a canvas, and the
     ]);
 
     // The viewer opens from a thumbnail and closes on Escape and on its backdrop.
-    await page.evaluate(() => { images = images.slice(-1); renderPreviews(); });
+    await page.evaluate(() => { const held = Attachments.held; held.images = held.images.slice(-1); Attachments.renderPreviews(); });
     await page.click('#previewContainer .image-preview-item img');
     await page.waitForSelector('#imageModal.active');
     assert.equal(await page.textContent('#imageModalName'), 'x.png');

@@ -1,7 +1,7 @@
 // What the page suites share: a real server driven by the SDK client, a browser, and
 // zelk_back calls that the test answers through the page.
 import { callZelkBack, startClient, submit, waitUntilWaiting } from '../support/zelk.mjs';
-import { launchBrowser } from '../support/browser.mjs';
+import { launchBrowser, openZelkPage } from '../support/browser.mjs';
 
 export async function withServerAndBrowser(body) {
   const session = await startClient();
@@ -31,6 +31,27 @@ export async function openConversation(session, args = {}) {
   await submit(port, { feedback: '开始' });
   await opening.answered;
   return port;
+}
+
+// For a suite whose tests all look at one waiting report: a server with an open
+// conversation, the report waiting for the user, and a page on it. close() answers the
+// report and shuts everything down.
+export async function openWaitingReport(args, { opening = {}, permissions = [] } = {}) {
+  const session = await startClient();
+  const port = await openConversation(session, opening);
+  const waiting = (await report(session, args, port)).answered;
+  const browser = await launchBrowser();
+  if (permissions.length) await browser.context.grantPermissions(permissions);
+  const page = await openZelkPage(browser, port);
+  return {
+    session, port, browser, page,
+    async close() {
+      await submit(port, { feedback: '好' }).catch(() => {});
+      await waiting.catch(() => {});
+      await browser.close();
+      await session.close();
+    },
+  };
 }
 
 // Runs in the page: an image file of the given size drawn on a canvas.

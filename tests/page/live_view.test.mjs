@@ -65,7 +65,7 @@ test('a report that opens a conversation shows in both views while the server st
     const port = await session.webPort();
     const page = await openZelkPage(browser, port);
     const standbyEntryShown = () => page.waitForFunction(
-      () => standbyMode && document.querySelector('#chatSidebarList .current.standby')?.textContent === '新对话');
+      () => State.standbyMode && document.querySelector('#chatSidebarList .current.standby')?.textContent === '新对话');
     await standbyEntryShown();
     assert.equal(await page.textContent('#combinedSummaryContent h1'), '方案');
     assert.equal(await page.textContent('#combinedSummaryContent strong'), '解析器');
@@ -84,8 +84,8 @@ test('a report that opens a conversation shows in both views while the server st
     // A new push connection starts with init: the list starts afresh with the report alone.
     await page.$$eval('#chatMessages .chat-bubble', (list) => list.forEach((b) => { b.dataset.mark = 'old'; }));
     await page.evaluate(() => {
-      wsConnection.close();
-      connectWebSocket();
+      PushChannel.drop();
+      PushChannel.connect();
     });
     await page.waitForFunction(() => document.querySelector('#chatMessages .chat-bubble:not([data-mark])'));
     assert.deepEqual(await bubbles(), firstBubble);
@@ -97,8 +97,8 @@ test('a report that opens a conversation shows in both views while the server st
     await first.answered;
     await page.evaluate(() => {
       window.statusAfterReport = [];
-      const handle = handleWsMessage;
-      window.handleWsMessage = (msg) => {
+      const handle = PushChannel.handleMessage;
+      PushChannel.handleMessage = (msg) => {
         handle(msg);
         if (msg.type === 'new_session') {
           statusAfterReport.push(document.querySelector('#topStatusIndicator .status-text').textContent);
@@ -107,7 +107,8 @@ test('a report that opens a conversation shows in both views while the server st
     });
     const switched = await report(session, { summary: '# 新模型\n\n完整的 **回答**', model_name: 'Model-B' }, port);
     await page.waitForFunction(() => statusAfterReport.length === 1);
-    assert.deepEqual(await page.evaluate(() => statusAfterReport), ['待命中']);
+    // Standby or not, a delivered report waits for the user: it is the user's turn.
+    assert.deepEqual(await page.evaluate(() => statusAfterReport), ['等待您的回复']);
     assert.deepEqual(await bubbles(), [['ai', 'h1:新模型|strong:回答']]);
     assert.equal(await page.isVisible('#chatWelcome'), false);
     await standbyEntryShown();
@@ -122,37 +123,53 @@ test('a report that opens a conversation shows in both views while the server st
   });
 });
 
-test('the status indicator follows waiting, processing, standby and a lost server', async () => {
+test('the status says whose turn it is; stop is enabled exactly while a call waits', async () => {
   await withServerAndBrowser(async (session, browser) => {
     const call = await report(session, { summary: '报告' });
     const port = await session.webPort();
     const page = await openZelkPage(browser, port);
-    const statusText = () => page.textContent('#topStatusIndicator .status-text');
+    const statusIs = (text) => page.waitForFunction(
+      (expected) => document.querySelector('#topStatusIndicator .status-text').textContent === expected, text);
+    const stopEnabled = () => page.$$eval('#classicStopBtn, #chatStopBtn', (buttons) => buttons.map((b) => !b.disabled));
 
     await waitForStatus(page, 'connected');
-    assert.equal(await statusText(), '已连接');
+    await statusIs('等待您的回复');
+    assert.deepEqual(await stopEnabled(), [true, true]);
 
     await chooseChatStyle(page, 'chat');
     await page.fill('#chatFeedback', '做下一步');
     await page.click('#chatSendBtn');
     await call.answered;
-    // A chat reply was sent and no report has come back yet: the agent is at work.
-    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '处理中');
+    // The reply reached the agent and no report has come back yet: the agent has the turn.
+    await statusIs('AI 正在工作');
     assert.ok(await page.$('#topStatusIndicator.waiting'));
+    assert.deepEqual(await stopEnabled(), [false, false]);
 
     const next = await report(session, { summary: '下一份' }, port);
-    await waitForStatus(page, 'connected');
-    // A reply from the classic view leaves nothing waiting: the server stands by.
+    await statusIs('等待您的回复');
+    assert.deepEqual(await stopEnabled(), [true, true]);
     await chooseChatStyle(page, 'classic');
+    assert.equal(await page.isVisible('#classicTurnBanner'), false);
     await page.fill('#feedback', '结束');
     await page.click('#submitBtn');
     await next.answered;
-    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '待命中');
-    assert.ok(await page.$('#topStatusIndicator.waiting'));
+    // The classic view says the reply went out and the agent works on it, until its next report.
+    await page.waitForSelector('#classicTurnBanner', { state: 'visible' });
+    assert.equal(await page.textContent('#classicTurnBanner'), '✅ 回复已发送。AI 正在处理，下一份报告将显示在这里。');
+    await statusIs('AI 正在工作');
+    await page.waitForTimeout(2500);  // one more status poll: the agent's turn stands
+    await statusIs('AI 正在工作');
+    const third = await report(session, { summary: '第三份' }, port);
+    await page.waitForSelector('#classicTurnBanner', { state: 'hidden' });
+    await statusIs('等待您的回复');
+    await page.fill('#feedback', '好');
+    await page.click('#submitBtn');
+    await third.answered;
 
     await session.close();
     await waitForStatus(page, 'disconnected');
-    await page.waitForFunction(() => document.querySelector('#topStatusIndicator .status-text').textContent === '连接失败');
+    await statusIs('连接失败');
+    assert.deepEqual(await stopEnabled(), [false, false]);
   });
 });
 
@@ -163,7 +180,7 @@ test('bubbles removed by anything but the page come back in order', async () => 
     const page = await openZelkPage(browser, port);
     await chooseChatStyle(page, 'chat');
     await page.waitForSelector('#chatMessages .chat-bubble.ai');
-    await page.evaluate(() => addChatBubble('user', '本地消息', '2025-03-07T09:05:00.123456', 2));
+    await page.evaluate(() => ChatList.addBubble('user', '本地消息', '2025-03-07T09:05:00.123456', 2));
     const before = await bubbleTexts(page);
     assert.equal(await page.textContent('#chatMessages .chat-bubble.user:last-child .action-time'), '2025/03/07 09:05:00');
     assert.equal(await page.textContent('#chatMessages .chat-bubble.user:last-child .bubble-image-count'), '\u{1F4CE} 2 张图片');
@@ -178,31 +195,39 @@ test('bubbles removed by anything but the page come back in order', async () => 
   });
 });
 
-test('status answers map to the indicator, first match winning, and paths are tidied', async () => {
+test('status answers map to whose turn it is, first match winning, and paths are tidied', async () => {
   await withServerAndBrowser(async (session, browser) => {
     const port = await openConversation(session);
     const page = await openZelkPage(browser, port);
     let answer = '{}';
     await page.route('**/api/session-status', (route) => route.fulfill({ contentType: 'application/json', body: answer }));
     const cases = [
-      ['{"waiting":true,"has_pending":true,"mcp_connected":true}', 'connected', '已连接'],
-      ['{"has_pending":true,"mcp_connected":true}', 'waiting', '待发送'],
-      ['{"mcp_connected":true}', 'waiting', '待命中'],
-      ['{"standby":true}', 'waiting', '待命中'],
-      ['{}', 'disconnected', '未连接'],
-      ['not json', 'disconnected', '连接失败'],
+      ['{"waiting":true,"has_pending":true,"standby":true,"mcp_connected":true}', 'connected', '等待您的回复', true],
+      ['{"waiting":true}', 'connected', '等待您的回复', true],
+      ['{"has_pending":true,"mcp_connected":true}', 'waiting', 'AI 正在工作 · 回复已暂存', false],
+      ['{"standby":true,"mcp_connected":true}', 'waiting', 'AI 正在工作', false],
+      ['{"has_pending":true}', 'disconnected', 'AI 未连接 · 回复已暂存', false],
+      ['{"standby":true}', 'disconnected', 'AI 未连接', false],
+      ['{}', 'disconnected', 'AI 未连接', false],
+      ['not json', 'disconnected', '连接失败', false],
     ];
-    for (const [body, stateClass, text] of cases) {
+    for (const [body, stateClass, text, stopWorks] of cases) {
       answer = body;
       const shown = await page.evaluate(async () => {
-        await updateConnectionStatus();
+        await Status.poll();
         const indicator = document.getElementById('topStatusIndicator');
-        return [indicator.className, indicator.querySelector('.status-text').textContent];
+        return [indicator.className, indicator.querySelector('.status-text').textContent,
+          !document.getElementById('classicStopBtn').disabled];
       });
-      assert.deepEqual(shown, [`status-indicator ${stateClass}`, text], body);
+      assert.deepEqual(shown, [`status-indicator ${stateClass}`, text, stopWorks], body);
     }
+    // The indicator's text follows a change of language at once.
+    answer = '{"mcp_connected":true}';
+    await page.evaluate(async () => { await Status.poll(); I18n.apply('en'); });
+    assert.equal(await page.textContent('#topStatusIndicator .status-text'), 'The agent is working');
+    await page.evaluate(() => I18n.apply('zh-CN'));
     const paths = await page.evaluate(() => ['c:\\work\\app', '.', '-', ''].map((path) => {
-      updateProjectPath(path);
+      Status.showProjectPath(path);
       return document.getElementById('projectPath').textContent;
     }));
     assert.deepEqual(paths, ['C:\\work\\app', 'C:\\work\\app', 'C:\\work\\app', 'C:\\work\\app']);
@@ -215,15 +240,15 @@ test('one push connection after a drop and a return to the window; the watchdog 
     const page = await openZelkPage(browser, port);
     let sockets = 0;
     page.on('websocket', () => { sockets += 1; });
-    await page.waitForFunction(() => wsConnection?.readyState === WebSocket.OPEN);
+    await page.waitForFunction(() => PushChannel.isOpen());
 
     // The close handler schedules a retry; returning to the window reconnects at once,
     // and the scheduled retry must not open a second connection.
     await page.evaluate(() => {
-      wsConnection.close();
+      PushChannel.drop();
       document.dispatchEvent(new Event('visibilitychange'));
     });
-    await page.waitForFunction(() => wsConnection?.readyState === WebSocket.OPEN);
+    await page.waitForFunction(() => PushChannel.isOpen());
     await page.waitForTimeout(3500);
     assert.equal(sockets, 1);
 
@@ -232,17 +257,69 @@ test('one push connection after a drop and a return to the window; the watchdog 
     await page.evaluate(() => {
       document.getElementById('chatView').remove();
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-      for (let i = 0; i < 5; i++) watchdogTick();
+      for (let i = 0; i < 5; i++) PageHealth.watchdogTick();
     });
     assert.deepEqual(reloads, [], 'hidden: never reloaded');
     await page.evaluate(() => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
-      watchdogTick();
-      watchdogTick();
+      PageHealth.watchdogTick();
+      PageHealth.watchdogTick();
     });
     assert.deepEqual(reloads, [], 'two misses are tolerated');
-    await page.evaluate(() => watchdogTick());
+    await page.evaluate(() => PageHealth.watchdogTick());
     await page.waitForFunction(() => document.getElementById('chatView') !== null);
     assert.equal(reloads.length, 1, 'the third visible miss reloads the page');
+  });
+});
+
+test('a new long report opens at its start in both views, wherever the reader was', async () => {
+  await withServerAndBrowser(async (session, browser) => {
+    const port = await openConversation(session);
+    const longReport = (title) => `# ${title}\n\n${Array.from({ length: 200 }, (_, i) =>
+      `${i + 1}. 第 ${i + 1} 项：修改了 \`module_${i}.ts\`，说明文字说明文字说明文字说明文字说明文字说明文字。`).join('\n')}`;
+    assert.ok(Buffer.byteLength(longReport('x')) > 20_000);
+    let call = await report(session, { summary: longReport('第一份') }, port);
+    const page = await openZelkPage(browser, port);
+    await page.setViewportSize({ width: 1000, height: 700 });
+
+    const classicArea = '#combinedSummaryContent';
+    await page.waitForSelector(`${classicArea} h1`);
+    await page.$eval(classicArea, (area) => { area.scrollTop = area.scrollHeight; });
+    await page.fill('#feedback', '继续');
+    await page.click('#submitBtn');
+    await call.answered;
+    call = await report(session, { summary: longReport('第二份') }, port);
+    await page.waitForFunction((s) => document.querySelector(`${s} h1`)?.textContent === '第二份', classicArea);
+    assert.equal(await page.$eval(classicArea, (area) => area.scrollTop), 0);
+
+    await chooseChatStyle(page, 'chat');
+    await page.waitForSelector('#chatMessages .chat-bubble.ai h1');
+    // Read to the end of the list, reply, and let the next report arrive.
+    await page.$eval('#chatMessages', (list) => { list.style.scrollBehavior = 'auto'; list.scrollTop = list.scrollHeight; });
+    await page.fill('#chatFeedback', '再来');
+    await page.click('#chatSendBtn');
+    await call.answered;
+    call = await report(session, { summary: longReport('第三份') }, port);
+    const newStart = () => page.evaluate(() => {
+      const list = document.getElementById('chatMessages');
+      const heading = [...list.querySelectorAll('.chat-bubble.ai h1')].find((h) => h.textContent === '第三份');
+      return heading ? heading.getBoundingClientRect().top - list.getBoundingClientRect().top : null;
+    });
+    await page.waitForFunction(() => [...document.querySelectorAll('#chatMessages .chat-bubble.ai h1')].some((h) => h.textContent === '第三份'));
+    await page.waitForTimeout(300);
+    const offset = await newStart();
+    assert.ok(offset >= 0 && offset < 80, `the new report's heading is at the top of the list (${offset}px)`);
+
+    // Opening the chat view afresh shows the latest report from its start as well.
+    await chooseChatStyle(page, 'classic');
+    await chooseChatStyle(page, 'chat');
+    await page.waitForFunction(() => [...document.querySelectorAll('#chatMessages .chat-bubble.ai h1')].some((h) => h.textContent === '第三份'));
+    await page.waitForTimeout(300);
+    const reopened = await newStart();
+    assert.ok(reopened >= 0 && reopened < 80, `after a rebuild too (${reopened}px)`);
+
+    await page.fill('#chatFeedback', '好');
+    await page.click('#chatSendBtn');
+    await call.answered;
   });
 });

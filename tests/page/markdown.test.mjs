@@ -2,11 +2,8 @@
 // agent writes in a report, the page shows it as text and never runs it.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { startClient, submit } from '../support/zelk.mjs';
-import { openConversation, report } from './fixture.mjs';
-import { chooseChatStyle, launchBrowser, openZelkPage } from '../support/browser.mjs';
-
-const wrap = (html) => `<div class="md-content"><p class="md-p">${html}</p></div>`;
+import { openWaitingReport } from './fixture.mjs';
+import { chooseChatStyle } from '../support/browser.mjs';
 
 const HOSTILE_REPORT = [
   '## 报告',
@@ -26,66 +23,87 @@ const HOSTILE_REPORT = [
   "it's {{SESSION_ID}} \\ done",
 ].join('\n');
 
-let session;
-let browser;
+let suite;
 let page;
-let port;
-let waiting;
 
 before(async () => {
-  session = await startClient();
-  port = await openConversation(session);
-  waiting = (await report(session, { summary: HOSTILE_REPORT }, port)).answered;
-  browser = await launchBrowser();
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write']);
-  page = await openZelkPage(browser, port);
+  suite = await openWaitingReport({ summary: HOSTILE_REPORT }, { permissions: ['clipboard-read', 'clipboard-write'] });
+  ({ page } = suite);
 });
 
-after(async () => {
-  await submit(port, { feedback: '好' }).catch(() => {});
-  await waiting?.catch(() => {});
-  await browser?.close();
-  await session?.close();
+after(() => suite?.close());
+
+// Each case: a report, and what must be found in its rendering. `code` lists the exact text
+// of each code element, `tags` the elements that must (count) or must not (0) appear.
+const CASES = [
+  ['fenced code keeps every character and makes no markup',
+    '```sh\n# install deps\n- x\nrefresh_token = 3600 * 24 * 7\n__init__ | a | b |\n\n  indented *not em*\n```',
+    { code: ['# install deps\n- x\nrefresh_token = 3600 * 24 * 7\n__init__ | a | b |\n\n  indented *not em*'],
+      tags: { 'pre.md-code-block': 1, 'pre h1, pre li, pre em, pre strong, pre table': 0, 'code.lang-sh': 1 },
+      label: 'SH' }],
+  ['inline code is untouched, and so are words with underscores and products',
+    'Set `refresh_token` to `3600 * 24 * 7`; refresh_token and snake_case_name stay, 3600 * 24 * 7 too.',
+    { code: ['refresh_token', '3600 * 24 * 7'], text: 'Set refresh_token to 3600 * 24 * 7; refresh_token and snake_case_name stay, 3600 * 24 * 7 too.',
+      tags: { 'code.md-inline-code': 2, em: 0, strong: 0 } }],
+  ['a table', '| name | value |\n|---|--:|\n| a_b | 1 |\n| `c\\|d` | 2 |',
+    { tags: { '.md-table-wrap > table.md-table': 1, 'th': 2, 'tbody tr': 2, 'td': 4 }, code: ['c|d'] }],
+  ['nested lists keep their levels and kinds',
+    '- one\n  - one.a\n  - one.b\n    1. deep\n- two',
+    { tags: { 'ul.md-ul > li.md-li > ul.md-ul > li.md-li': 2, 'ul.md-ul ul.md-ul li.md-li > ol.md-ol > li.md-oli': 1, 'ul.md-ul': 2 } }],
+  ['task lists, strike-through and an autolink',
+    '- [x] done\n- [ ] open\n\n~~gone~~ see https://example.com/a_b',
+    { tags: { 'li.md-task input[type=checkbox][disabled]': 2, 'input:checked': 1, 's, del': 1, 'a.md-link[href="https://example.com/a_b"]': 1 } }],
+  ['headings, a quote and a rule', '# A\n## B\n### C\n\n> note\n\n---',
+    { tags: { 'h1.md-h1': 1, 'h2.md-h2': 1, 'h3.md-h3': 1, 'blockquote.md-blockquote': 1, 'hr.md-hr': 1 } }],
+  ['raw HTML stays text', '<b>x</b> & <img src=x onerror=alert(1)>\n\n<div>block</div>',
+    { text: '<b>x</b> & <img src=x onerror=alert(1)>\n<div>block</div>', tags: { 'b, img, .md-content div': 0 } }],
+  ['hostile link schemes make no link; safe ones do',
+    '[js](javascript:alert(1)) [vb](vbscript:msgbox) [data](data:text/html,x) [ok](https://example.com) [rel](docs/a.md)',
+    { tags: { a: 2, 'a.md-link[target=_blank][rel="noopener noreferrer"]': 2 }, links: ['https://example.com', 'docs/a.md'] }],
+  ['autolinks as on GitHub: trailing punctuation and an unbalanced bracket stay outside',
+    'See https://example.com/a_b. (www.example.com/x), https://e.com/f_(g)! ftp://x.y dev@example.com',
+    { tags: { a: 3 }, links: ['https://example.com/a_b', 'http://www.example.com/x', 'https://e.com/f_(g)'] }],
+  ['a single line break stays a line break', 'first\nsecond', { tags: { 'p.md-p br': 1 } }],
+];
+
+test('reports render faithfully: code untouched, GitHub tables and lists, no markup from the text', async () => {
+  const rendered = await page.evaluate((cases) => cases.map(([, source, expected]) => {
+    const holder = document.createElement('div');
+    holder.innerHTML = Markdown.render(source);
+    const counts = Object.fromEntries(Object.keys(expected.tags || {}).map((selector) =>
+      [selector, holder.querySelectorAll(selector).length]));
+    return {
+      wrapped: holder.firstElementChild?.className,
+      counts,
+      code: [...holder.querySelectorAll('code')].map((code) => code.textContent),
+      text: holder.firstElementChild?.textContent,
+      label: holder.querySelector('.code-lang-label')?.textContent,
+      links: [...holder.querySelectorAll('a')].map((a) => a.getAttribute('href')),
+    };
+  }), CASES);
+  CASES.forEach(([name, , expected], i) => {
+    const got = rendered[i];
+    assert.equal(got.wrapped, 'md-content', name);
+    assert.deepEqual(got.counts, expected.tags || {}, name);
+    if (expected.code) assert.deepEqual(got.code, expected.code, name);
+    if (expected.text) assert.equal(got.text, expected.text, name);
+    if (expected.label) assert.equal(got.label, expected.label, name);
+    if (expected.links) assert.deepEqual(got.links, expected.links, name);
+  });
+  assert.equal(await page.evaluate(() => Markdown.render('')), '');
 });
 
-test('the renderer follows its steps, in order, over the whole text', async () => {
-  const cases = [
-    ['empty text', '', ''],
-    ['two hyphen items make one list', '- a\n- b',
-      wrap('<ul class="md-ul"><li class="md-li">a</li><li class="md-li">b</li></ul>')],
-    ['star items become emphasis across the line break, no list', '* a\n* b', wrap('<em> a<br></em> b')],
-    ['inline code is not protected from emphasis', '`*x*`', wrap('<code class="md-inline-code"><em>x</em></code>')],
-    ['markup in the text is shown literally', '<b>x</b> & y', wrap('&lt;b&gt;x&lt;/b&gt; &amp; y')],
-    ['a greater-than line is a quote', '> note', wrap('<blockquote class="md-blockquote">note</blockquote>')],
-    ['three hyphens are a rule', 'a\n---\nb', wrap('a<hr class="md-hr"><br>b')],
-    ['numbered lines make one ordered list', '1. a\n2. b',
-      wrap('<ol class="md-ol"><li class="md-oli">a</li><li class="md-oli">b</li></ol>')],
-    ['a fenced block with a language', '```python\nprint(1)\n```',
-      wrap('<pre class="md-code-block"><span class="code-lang-label">PYTHON</span><span class="code-copy-btn">Copy</span>' +
-        '<code class="lang-python">print(1)</code></pre>')],
-    ['a fenced block without a language, trimmed', '```\n  a  \n```',
-      wrap('<pre class="md-code-block"><span class="code-copy-btn">Copy</span><code class="lang-text">a</code></pre>')],
-    ['headings lose the line breaks after them', '# A\n## B\n### C',
-      wrap('<h1 class="md-h1">A</h1><h2 class="md-h2">B</h2><h3 class="md-h3">C</h3>')],
-    ['bold, strike-through and paragraphs', '**b** __c__ ~~d~~\n\ne',
-      wrap('<strong>b</strong> <strong>c</strong> <del>d</del></p><p class="md-p">e')],
-    ['Windows line breaks count as line breaks', 'a\r\nb', wrap('a<br>b')],
-  ];
-  const rendered = await page.evaluate((inputs) => inputs.map((text) => renderMarkdown(text)), cases.map((c) => c[1]));
-  cases.forEach(([name, , expected], i) => assert.equal(rendered[i], expected, name));
-});
-
-test('a link keeps its address whole, quotes included, and opens without an opener', async () => {
+test('a link address is encoded, never able to end its attribute, and opens without an opener', async () => {
   const link = await page.evaluate(() => {
     const holder = document.createElement('div');
-    holder.innerHTML = renderMarkdown('[a](http://x/"y) after');
+    holder.innerHTML = Markdown.render('[a](http://x/"y) after');
     const anchor = holder.querySelector('a');
     return { href: anchor.getAttribute('href'), text: anchor.textContent, target: anchor.target, rel: anchor.rel,
-      attributes: anchor.getAttributeNames(), rest: holder.textContent };
+      attributes: anchor.getAttributeNames().sort(), rest: holder.textContent };
   });
   assert.deepEqual(link, {
-    href: 'http://x/"y', text: 'a', target: '_blank', rel: 'noopener noreferrer',
-    attributes: ['class', 'href', 'target', 'rel'], rest: 'a after',
+    href: 'http://x/%22y', text: 'a', target: '_blank', rel: 'noopener noreferrer',
+    attributes: ['class', 'href', 'rel', 'target'], rest: 'a after',
   });
 });
 
@@ -105,13 +123,14 @@ async function inspectRendered(container) {
 
 test('a hostile report renders as text in both views and runs nothing', async () => {
   const expectedLinks = [
-    ['quoted', 'https://example.com/a"onmouseover="window.zelkPwned=8'],
+    ['quoted', 'https://example.com/a%22onmouseover=%22window.zelkPwned=8'],
     ['web', 'https://example.com/docs'],
     ['mail', 'mailto:dev@example.com'],
     ['relative', 'docs/readme.md'],
   ];
   const inert = ['[plain](javascript:window.zelkPwned=1)', '[mixed](JaVaScRiPt:window.zelkPwned=2)',
-    '[encoded](&#106;avascript:window.zelkPwned=5)', '[vb](vbscript:msgbox)',
+    '[encoded](javascript:window.zelkPwned=5)', '[vb](vbscript:msgbox)', '[spaced](  javascript:window.zelkPwned=3)',
+    '[data](data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==)',
     '<img src=x onerror="window.zelkPwned=6">', '<script>window.zelkPwned=7</script>',
     "it's {{SESSION_ID}} \\ done"];
 
@@ -137,16 +156,25 @@ test('a hostile report renders as text in both views and runs nothing', async ()
   await chooseChatStyle(page, 'classic');
 });
 
-test('copy buttons put the source on the clipboard and confirm', async () => {
-  await page.evaluate(() => showSummary('```js\nconst a = 1;\nconst b = 2;\n```'));
-  await page.click('#combinedSummaryContent .code-copy-btn');
-  await page.waitForFunction(() => document.querySelector('#combinedSummaryContent .code-copy-btn').textContent === '\u2713 Copied');
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'const a = 1;\nconst b = 2;');
-  await page.waitForFunction(() => document.querySelector('#combinedSummaryContent .code-copy-btn').textContent === 'Copy');
+test('copy buttons put the exact source on the clipboard and confirm', async () => {
+  // A long block with markdown look-alikes and blank lines: all of it, as written, is copied.
+  const code = ['# install deps', '', '- x', ...Array.from({ length: 60 }, (_, i) => `line_${i} = ${i} * 2  # **not bold**`),
+    '', '    indented', '| a | b |'].join('\n');
+  await page.evaluate((text) => Summary.show(`Before\n\n\`\`\`python\n${text}\n\`\`\`\n\nAfter`), code);
+  const copyButton = '#combinedSummaryContent .code-copy-btn';
+  assert.equal(await page.textContent(copyButton), '复制');
+  await page.click(copyButton);
+  await page.waitForFunction((s) => document.querySelector(s).textContent === '\u2713 已复制', copyButton);
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), code);
+  await page.waitForFunction((s) => document.querySelector(s).textContent === '复制', copyButton);
+  // The label follows the language, also on blocks rendered before the change.
+  await page.evaluate(() => I18n.apply('en'));
+  assert.equal(await page.textContent(copyButton), 'Copy');
+  await page.evaluate(() => I18n.apply('zh-CN'));
 
   await chooseChatStyle(page, 'chat');
   const source = '**粗体** 与 `代码`';
-  await page.evaluate((text) => addChatBubble('ai', text, null, 0), source);
+  await page.evaluate((text) => ChatList.addBubble('ai', text, null, 0), source);
   const button = page.locator('#chatMessages .chat-bubble:last-child .msg-action-btn');
   await button.click();
   await page.waitForFunction(() => document.querySelector('#chatMessages .chat-bubble:last-child .msg-action-btn.copied')?.textContent === '已复制');

@@ -40,7 +40,7 @@ export async function openZelkPage(browser, port, { route = '/', init, initArg }
   page.on('pageerror', (error) => page.pageErrors.push(error.message));
   if (init) await page.addInitScript(init, initArg);
   await page.goto(`http://127.0.0.1:${port}${route}`);
-  await page.waitForFunction(() => typeof handleWsMessage === 'function');
+  await page.waitForFunction(() => typeof PushChannel === 'object');
   return page;
 }
 

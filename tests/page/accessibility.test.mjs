@@ -1,0 +1,177 @@
+// Keyboard and screen-reader use: axe-core finds no serious or critical fault in any
+// view or state, the language list works from the keyboard, and the controls the page
+// builds (copy buttons, sidebar entries, thumbnails) are named, focusable buttons.
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { after, before, test } from 'node:test';
+import { startClient, submit } from '../support/zelk.mjs';
+import { launchBrowser, openZelkPage } from '../support/browser.mjs';
+import { installTestImageMaker, openConversation, report } from './fixture.mjs';
+
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+const REPORT = '# 报告\n\n修改了 `parser.ts`：\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- [x] 测试\n\n```js\nconst a = 1;\n```\n\n> 注意 [链接](https://example.com)';
+
+let session;
+let browser;
+let port;
+
+before(async () => {
+  session = await startClient();
+  port = await openConversation(session, { model_name: 'GPT-5', project_directory: '/srv/app' });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await session?.close();
+});
+
+// The serious and critical findings of axe on the page as it stands.
+async function axeFindings(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations);
+  return violations.filter((v) => ['serious', 'critical'].includes(v.impact))
+    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+async function expectClean(page, state) {
+  // Let transitions end, so that colours are judged as they settle.
+  await page.waitForTimeout(350);
+  assert.deepEqual(await axeFindings(page), [], state);
+}
+
+test('axe finds no serious or critical fault in either view, in any state', async () => {
+  const call = await report(session, { summary: REPORT, model_name: 'GPT-5' }, port);
+  const page = await openZelkPage(browser, port, { init: `(${installTestImageMaker})();` });
+  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForSelector('#combinedSummaryContent table');
+
+  for (const lang of ['zh-CN', 'en']) {
+    await page.evaluate((l) => I18n.apply(l), lang);
+    await page.evaluate(() => Views.applyChatStyle('classic'));
+    await expectClean(page, `${lang} classic, waiting for the reply`);
+
+    // Attachments add thumbnails, chips and remove buttons to both composers.
+    await page.evaluate(async () => {
+      Attachments.processAllFiles([await makeTestImage(30, 20, 'shot.png'), new File(['x'], 'notes.txt', { type: 'text/plain' })]);
+    });
+    await page.waitForSelector('#previewContainer .image-preview-item');
+    await expectClean(page, `${lang} classic with attachments`);
+    await page.click('#previewContainer .thumbnail-btn');
+    await page.waitForSelector('#imageModal.active');
+    await expectClean(page, `${lang} image viewer`);
+    await page.keyboard.press('Escape');
+
+    await page.evaluate(() => Views.applyChatStyle('chat'));
+    await page.waitForSelector('#chatMessages .chat-bubble.ai table');
+    await expectClean(page, `${lang} chat with bubbles and attachments`);
+    await page.evaluate(() => Composer.reset());
+
+    await page.click('.sidebar-lang-btn');
+    await page.waitForSelector('#langPanel.show');
+    await expectClean(page, `${lang} language list open`);
+    await page.keyboard.press('Escape');
+
+    for (const tab of ['settings', 'about']) {
+      await page.click(`.chat-sidebar-bottom [data-opens-tab="${tab}"]`);
+      await expectClean(page, `${lang} ${tab} tab`);
+      await page.click(`#tab-${tab} .chat-back-btn`);
+    }
+    await page.evaluate(() => { ChatList.clear(); ChatList.showWelcome(true); });
+    await expectClean(page, `${lang} chat welcome screen`);
+    await page.evaluate(() => ChatList.render());
+  }
+
+  // After a reply: the agent's turn, with the banner in the classic view and the typing dots in chat.
+  await page.evaluate(() => Views.applyChatStyle('classic'));
+  await page.fill('#feedback', '继续');
+  await page.click('#submitBtn');
+  await call.answered;
+  await page.waitForSelector('#classicTurnBanner', { state: 'visible' });
+  await expectClean(page, 'classic, the agent working');
+  await page.evaluate(() => { Views.applyChatStyle('chat'); ChatList.showTyping(true); });
+  await expectClean(page, 'chat, the agent working');
+  await page.evaluate(() => I18n.apply('zh-CN'));
+  await page.close();
+});
+
+test('the language list works with the arrow keys, Enter and Escape', async () => {
+  const page = await openZelkPage(browser, port);
+  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.focus('.tab-lang-wrap .lang-btn');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#langPanel.show');
+  assert.equal(await page.getAttribute('.tab-lang-wrap .lang-btn', 'aria-expanded'), 'true');
+  const focused = () => page.evaluate(() => document.activeElement.dataset.lang);
+  assert.equal(await focused(), 'zh-CN', 'the current language has the focus');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await focused(), 'en');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await focused(), 'ms', 'the list wraps around');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await focused(), 'zh-TW');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#langPanel', { state: 'hidden' });
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains('lang-btn')), true, 'focus goes back');
+  assert.equal(await page.evaluate(() => State.currentLang), 'zh-CN', 'Escape chooses nothing');
+
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#langPanel', { state: 'hidden' });
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+  assert.equal(await page.getAttribute('.lang-panel-item[data-lang="en"]', 'aria-selected'), 'true');
+  await page.waitForFunction(() => State.currentSettings.language === 'en');
+  await page.evaluate(() => I18n.select('zh-CN'));
+  await page.waitForFunction(() => State.currentSettings.language === 'zh-CN');
+  await page.close();
+});
+
+test('copy buttons, sidebar entries and thumbnails are named buttons reached with Tab', async () => {
+  const call = await report(session, { summary: '```sh\nmake\n```', model_name: 'GPT-5' }, port);
+  const page = await openZelkPage(browser, port, { init: `(${installTestImageMaker})();` });
+  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.evaluate(() => Views.applyChatStyle('chat'));
+  await page.waitForSelector('#chatMessages .code-copy-btn');
+  await page.evaluate(async () => Attachments.processAllFiles([await makeTestImage(8, 8, 'a.png')]));
+  await page.waitForSelector('#chatFilePreview .thumbnail-btn');
+
+  const controls = await page.evaluate(() => [
+    '#chatMessages .code-copy-btn', '#chatMessages .msg-action-btn', '#chatSidebarList .chat-sidebar-item',
+    '#chatFilePreview .thumbnail-btn', '#chatFilePreview .file-remove', '#chatSendBtn', '#chatStopBtn', '#sidebarToggleBtn',
+  ].map((selector) => {
+    const element = document.querySelector(selector);
+    return [selector, element.tagName, element.getAttribute('aria-label') || element.textContent.trim()];
+  }));
+  assert.deepEqual(controls.map(([selector, tag, name]) => [selector, tag, name.length > 0]),
+    controls.map(([selector]) => [selector, 'BUTTON', true]));
+  assert.deepEqual(Object.fromEntries(controls.map(([selector, , name]) => [selector, name])), {
+    '#chatMessages .code-copy-btn': '复制',
+    '#chatMessages .msg-action-btn': '复制',
+    '#chatSidebarList .chat-sidebar-item': '当前对话',
+    '#chatFilePreview .thumbnail-btn': 'a.png (点击放大)',
+    '#chatFilePreview .file-remove': '移除',
+    '#chatSendBtn': '发送 (Ctrl+Enter)',
+    '#chatStopBtn': '停止当前任务',
+    '#sidebarToggleBtn': '切换侧栏',
+  });
+
+  // Tab reaches the code block's copy button, and Enter copies.
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  let reached = false;
+  for (let i = 0; i < 40 && !reached; i++) {
+    await page.keyboard.press('Tab');
+    reached = await page.evaluate(() => document.activeElement.classList.contains('code-copy-btn'));
+  }
+  assert.ok(reached, 'the copy button is in the tab order');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.activeElement.textContent === '\u2713 已复制');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
+    await page.evaluate(() => document.activeElement.closest('pre').querySelector('code').textContent));
+
+  await submit(port, { feedback: '好' });
+  await call.answered;
+  await page.close();
+});

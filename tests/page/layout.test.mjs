@@ -1,0 +1,97 @@
+// Narrow windows: from 480 px wide up the page never scrolls sideways, the composer takes
+// the full width, labels stay on one line and the chat sidebar becomes an overlay.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { openWaitingReport } from './fixture.mjs';
+
+// Long words, a wide table and a long code line: the usual causes of sideways scrolling.
+const WIDE_REPORT = [
+  '# Report', '', `path: /${'very-long-directory-name/'.repeat(8)}file.ts`, '',
+  `| ${Array.from({ length: 9 }, (_, i) => `column_${i}`).join(' | ')} |`,
+  `|${'---|'.repeat(9)}`, `| ${Array.from({ length: 9 }, (_, i) => `value_${i}_long`).join(' | ')} |`, '',
+  '```js', `const line = '${'x'.repeat(300)}';`, '```',
+].join('\n');
+
+let suite;
+let page;
+
+before(async () => {
+  suite = await openWaitingReport({ summary: WIDE_REPORT, model_name: 'Claude Sonnet 4' },
+    { opening: { model_name: 'Claude Sonnet 4', project_directory: '/home/dev/projects/webapp' } });
+  ({ page } = suite);
+  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+});
+
+after(() => suite?.close());
+
+// What a narrow window must never do: scroll sideways, or squeeze a label into a column.
+function measure() {
+  const root = document.documentElement;
+  // Counts the text's line boxes: a label squeezed into a column has one per character.
+  const lines = (element) => {
+    if (element.getClientRects().length === 0) return 0;
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top / 4)));
+    return tops.size;
+  };
+  // Labels keep to one line; the shortcut hint, a sentence, may take two.
+  const labels = [...document.querySelectorAll('.tab-button, .lang-btn, .sidebar-bottom-btn, .status-text, .auto-close-switch > span, .model-label')];
+  const hints = [...document.querySelectorAll('.send-hint')];
+  const input = document.querySelector(State.currentChatStyle === 'chat' ? '.chat-input-row' : '#feedback');
+  return {
+    sideways: Math.max(root.scrollWidth, document.body.scrollWidth) - root.clientWidth,
+    wrapped: [...labels.filter((label) => lines(label) > 1), ...hints.filter((hint) => lines(hint) > 2)]
+      .map((label) => `${label.className}: ${label.textContent}`),
+    inputWidth: input.getBoundingClientRect().width,
+    width: root.clientWidth,
+  };
+}
+
+test('no sideways overflow at 480 x 800 and 800 x 600, in both views and in long languages', async () => {
+  for (const lang of ['zh-CN', 'en', 'de', 'vi']) {
+    await page.evaluate((l) => I18n.apply(l), lang);
+    for (const [width, height] of [[480, 800], [800, 600]]) {
+      await page.setViewportSize({ width, height });
+      for (const style of ['classic', 'chat']) {
+        await page.evaluate((s) => Views.applyChatStyle(s), style);
+        await page.waitForSelector(style === 'chat' ? '#chatMessages .chat-bubble.ai table' : '#combinedSummaryContent table');
+        const shown = await page.evaluate(measure);
+        const where = `${lang} ${width}x${height} ${style}`;
+        assert.ok(shown.sideways <= 0, `${where}: scrolls ${shown.sideways}px sideways`);
+        assert.deepEqual(shown.wrapped, [], `${where}: labels wrapped`);
+        if (width === 480) assert.ok(shown.inputWidth >= shown.width * 0.6, `${where}: input ${shown.inputWidth}px wide`);
+      }
+    }
+  }
+  await page.evaluate(() => I18n.apply('zh-CN'));
+});
+
+test('in a narrow window the chat sidebar is an overlay the handle opens and closes, without storing it', async () => {
+  await page.setViewportSize({ width: 480, height: 800 });
+  await page.evaluate(() => Views.applyChatStyle('chat'));
+  const sidebarBox = () => page.evaluate(() => document.getElementById('chatSidebar').getBoundingClientRect().toJSON());
+  const messagesLeft = () => page.evaluate(() => document.getElementById('chatMessages').getBoundingClientRect().left);
+  assert.ok((await sidebarBox()).right <= 0, 'closed at first');
+  assert.equal(await page.getAttribute('#sidebarToggleBtn', 'aria-expanded'), 'false');
+  const before = await messagesLeft();
+
+  await page.click('#sidebarToggleBtn');
+  await page.waitForFunction(() => document.getElementById('chatSidebar').getBoundingClientRect().left === 0);
+  assert.equal(await page.getAttribute('#sidebarToggleBtn', 'aria-expanded'), 'true');
+  assert.equal(await messagesLeft(), before, 'the chat keeps its width under the overlay');
+  assert.equal(await page.isVisible('#chatSidebarList .chat-sidebar-item.current'), true);
+  // The chat style's buttons stay in the status bar, open or closed.
+  assert.equal(await page.isVisible('.chat-sidebar-bottom .sidebar-lang-btn'), true);
+
+  await page.click('#sidebarToggleBtn');
+  await page.waitForFunction(() => document.getElementById('chatSidebar').getBoundingClientRect().right <= 0);
+  assert.equal(await page.isVisible('.chat-sidebar-bottom .sidebar-lang-btn'), true);
+  assert.equal(await page.evaluate(() => State.currentSettings.sidebar_collapsed), false, 'nothing stored');
+
+  // Widened again, the sidebar stands beside the chat as before.
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await page.waitForFunction(() => document.getElementById('chatSidebar').getBoundingClientRect().left === 0);
+  assert.ok(await messagesLeft() >= 260);
+  await page.evaluate(() => Views.applyChatStyle('classic'));
+});
