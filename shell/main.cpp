@@ -2,11 +2,13 @@
 #include <csignal>
 
 #include "core/service_core.h"
+#include "shell/command_line.h"
 #include "shell/run_mode.h"
 #include "shell/stop_signals.h"
 #include "store/storage_dir.h"
 
 int main(int argc, char** argv) {
+    if (const auto code = zelk::answer_information_request(argc, argv)) return *code;
     std::signal(SIGPIPE, SIG_IGN);  // a vanished client or page must not end the process mid-write
     zelk::block_stop_signals();
     // Lives until the process ends; threads of the services use it to the very last moment.

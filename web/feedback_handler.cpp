@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "page/html_template.h"
+#include "page/logo_png.h"
 #include "core/service_core.h"
 #include "base/json_file.h"
 #include "base/json_input.h"
@@ -165,6 +166,7 @@ void FeedbackHandler::_serve_static_file(const std::string& filename, const std:
     std::error_code error;
     std::optional<std::string> content;
     if (std::filesystem::is_regular_file(path, error)) content = read_whole_file(path);
+    if (!content && filename == "logo.png") content = std::string(LOGO_PNG);  // ours, when the user placed none
     if (!content) {
         response_ = HttpResponse{404, "", "", ""};
         return;

@@ -188,6 +188,7 @@ private:
 std::shared_ptr<HttpServer> run_http_server(ServiceCore& core, int port, bool write_port_file) {
     auto server = std::make_shared<ThreadedHttpServer>(core, port);
     server->start();
+    diagnostic("[http] ", "The page is at http://127.0.0.1:" + std::to_string(port) + "/");
     // The file stays when the process ends (every end is immediate); a later reader
     // probes the port before trusting it.
     if (write_port_file) _write_port_file(core._PORT_FILE, port);

@@ -43,7 +43,7 @@ test('a reply with images and files lists them, returns the images and saves the
     ],
     files: [
       fileEntries[0],
-      { name: 'broken.bin', data: 'QUJDRA=' },             // wrong padding: logged and left out
+      { name: 'broken.bin', data: 'QUJDRA=' },             // wrong padding: logged, left out and named
       fileEntries[1],
       { name: '', data: 'aGk=' },                          // no name: dropped
       fileEntries[2],
@@ -57,7 +57,7 @@ test('a reply with images and files lists them, returns the images and saves the
   const uploads = path.join(storageDir(server.home), 'uploads');
   for (const [index, file] of FILES.entries()) {
     assert.equal(path.dirname(paths[index]), uploads);
-    assert.match(path.basename(paths[index]), new RegExp(`^\\d{13}_${file.savedAs.replace('.', '\\.')}$`));
+    assert.match(path.basename(paths[index]), new RegExp(`^\\d{13}(-\\d+)?_${file.savedAs.replace('.', '\\.')}$`));
     assert.equal((await stat(paths[index])).size, file.bytes);
     assert.deepEqual(await readFile(paths[index]), Buffer.alloc(file.bytes, 65 + index));
   }
@@ -73,6 +73,8 @@ test('a reply with images and files lists them, returns the images and saves the
       `     文件路径: ${paths[index]}`,
     ]),
     '提示: 你可以使用 read_file 工具读取这些文件的内容。',
+    '\n=== 未能保存的附件 ===\n用户发送了以下 1 个文件，但它们未能保存，你无法读取：',
+    '  1. broken.bin: Incorrect padding',
   ));
   assert.deepEqual(result.content.slice(1), [
     { type: 'image', data: SCREEN.data, mimeType: SCREEN.mimeType },

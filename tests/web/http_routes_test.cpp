@@ -8,6 +8,7 @@
 #include "store/settings_manager.h"
 #include "page/html_template.h"
 #include "web/page_template.h"
+#include "page/logo_png.h"
 #include "web_service_fixture.h"
 
 namespace zelk::testing {
@@ -269,12 +270,12 @@ TEST_F(HttpRoutesTest, PageCarriesTheFilledPlaceholders) {
     EXPECT_EQ(get("/x").body, expected_page("standby", true));
 }
 
-TEST_F(HttpRoutesTest, LogoComesFromTheStorageDirectory) {
-    const HttpReply missing = get("/logo.png");
-    EXPECT_EQ(missing.status, 404u);
-    EXPECT_TRUE(missing.body.empty());
-    EXPECT_FALSE(missing.has_header(http::field::content_type));
-    EXPECT_FALSE(missing.has_header(http::field::cache_control));
+TEST_F(HttpRoutesTest, LogoComesFromTheStorageDirectoryElseOurOwn) {
+    const HttpReply ours = get("/logo.png");
+    EXPECT_EQ(ours.status, 200u);
+    EXPECT_EQ(ours.header(http::field::content_type), "image/png");
+    EXPECT_EQ(ours.body, LOGO_PNG);
+    EXPECT_TRUE(ours.body.starts_with("\x89PNG\r\n\x1a\n"));
 
     const std::string png("\x89PNG\r\n\x1a\n\0\0binary", 17);
     std::filesystem::create_directories(service_.storage_dir());
