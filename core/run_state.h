@@ -22,9 +22,17 @@ class SessionManager;
 class HttpServer;
 class PushChannel;
 
-inline constexpr const char* _WINDOW_TITLE = "MCP AI zelk v1.0.0";
-inline constexpr const char* _NEW_WINDOW_TITLE = "Corvane AI v1.0.0";
+inline constexpr const char* WINDOW_TITLE = "MCP AI zelk v1.0.0";
+inline constexpr const char* NEW_WINDOW_TITLE = "Corvane AI v1.0.0";
 inline constexpr std::size_t SUMMARY_HISTORY_LIMIT = 200;
+
+// The report the page shows, where it comes from and which model wrote it: replaced and
+// read as one, so no reader sees one report's text with another's project.
+struct CurrentReport {
+    std::string summary;
+    std::string project_dir;
+    std::string model_name;
+};
 
 // One entry of _summary_history.
 struct ReportEntry {
@@ -104,9 +112,7 @@ public:
     bool waiting_for_feedback() const;
 
     // ---- Plain fields, each read and replaced whole ----
-    Guarded<std::string> _current_summary;
-    Guarded<std::string> _current_project_dir;
-    Guarded<std::string> _current_model_name;
+    Guarded<CurrentReport> _current;
     Guarded<std::string> _last_session_model;
 
     std::atomic<int> _server_port{0};

@@ -6,6 +6,6 @@ ServiceCore::ServiceCore(std::filesystem::path storage_dir)
     : _storage_dir(std::move(storage_dir)),
       _session_mgr(_storage_dir),
       _settings_mgr(_storage_dir),
-      _PORT_FILE(_storage_dir / "active_port") {}
+      PORT_FILE(_storage_dir / "active_port") {}
 
 }  // namespace zelk

@@ -19,7 +19,7 @@ public:
     SessionManager _session_mgr;
     SettingsManager _settings_mgr;
     RunState state;
-    const std::filesystem::path _PORT_FILE;
+    const std::filesystem::path PORT_FILE;
 };
 
 }  // namespace zelk

@@ -62,7 +62,7 @@ void broadcast_new_session(ServiceCore& core, const std::string& summary, const 
                                             {"standby", core.state.standby_mode()},
                                             {"session_id", visible_session_id(core)},
                                             {"project_directory", project_dir},
-                                            {"model_name", core.state._current_model_name.get()}});
+                                            {"model_name", core.state._current.get().model_name}});
 }
 
 bool has_window_hook(ServiceCore& core) {
@@ -130,10 +130,9 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int
     SessionManager& sessions = core._session_mgr;
 
     const std::string project_dir = resolve_project_dir(project_dir_argument);
-    state._current_project_dir.set(project_dir);
     state.append_report({summary, iso_local_timestamp(), project_dir});
 
-    const std::string model = state._current_model_name.get();
+    const std::string model = state._current.get().model_name;
     const std::string last_model = state._last_session_model.get();
     if (!model.empty() && !last_model.empty() && model != last_model && !sessions.should_create_new())
         sessions.force_new_conversation();
@@ -148,7 +147,10 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int
 
     WaitTicket ticket = state.open_call();
     if (on_ticket) on_ticket(ticket);
-    state._current_summary.set(summary);
+    state._current.with([&](CurrentReport& current) {
+        current.summary = summary;
+        current.project_dir = project_dir;
+    });
 
     ensure_web_service(core);
 
@@ -189,7 +191,8 @@ ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::To
             summary = found->report;
         }
     }
-    if (!model_name.empty()) core.state._current_model_name.set(model_name);
+    if (!model_name.empty())
+        core.state._current.with([&](CurrentReport& current) { current.model_name = model_name; });
 
     ProgressTicker ticker(ctx);
     WaitOutcome outcome = wait_for_feedback(core, summary, timeout, project_dir, [&](const WaitTicket& ticket) {

@@ -48,8 +48,8 @@ int run_headless_desktop(ServiceCore& core) {
         ensure_private_dir(core._storage_dir);
     } catch (...) {
     }
-    write_desktop_start_log(core._storage_dir, core._PORT_FILE);
-    int active = get_active_mcp_port(core._PORT_FILE);
+    write_desktop_start_log(core._storage_dir, core.PORT_FILE);
+    int active = get_active_mcp_port(core.PORT_FILE);
     append_probe_result(core._storage_dir, active);
 
     if (active > 0) {

@@ -15,16 +15,16 @@ namespace {
 using text::contains;
 using text::strip;
 
-const std::array<std::u32string_view, 10> _AI_PREFIXES = {
+const std::array<std::u32string_view, 10> AI_PREFIXES = {
     U"用户请求", U"用户询问", U"用户提问", U"用户想要", U"用户希望",
     U"用户要求", U"用户需要", U"用户想",   U"用户要",   U"用户",
 };
 
-const std::array<std::u32string_view, 8> _SKIP_PATTERNS = {
+const std::array<std::u32string_view, 8> SKIP_PATTERNS = {
     U"准备好与", U"建立通讯", U"建立连接", U"等待用户", U"通讯连接", U"准备与用户", U"用户请求通讯", U"进行交互",
 };
 
-const std::array<std::u32string_view, 23> _GREETING_PATTERNS = {
+const std::array<std::u32string_view, 23> GREETING_PATTERNS = {
     U"我是 GitHub Copilot", U"我是GitHub Copilot", U"I'm GitHub Copilot", U"I am GitHub Copilot",
     U"准备好协助",          U"准备好帮助",         U"准备好为你",         U"请告诉我你需要",
     U"需要我做什么",        U"我能为你做什么",     U"有什么可以帮",       U"有什么我能帮",
@@ -33,7 +33,7 @@ const std::array<std::u32string_view, 23> _GREETING_PATTERNS = {
     U"我已经准备好",        U"I am ready",         U"I'm ready",
 };
 
-const std::array<std::u32string_view, 6> _GREETINGS = {U"你好", U"您好", U"嗨", U"hello", U"hi", U"hey"};
+const std::array<std::u32string_view, 6> GREETINGS = {U"你好", U"您好", U"嗨", U"hello", U"hi", U"hey"};
 
 const std::array<std::u32string_view, 8> TOPIC_SEPARATORS = {U"。", U"，", U",", U".", U"；", U";", U"\n", U"："};
 
@@ -46,7 +46,7 @@ const std::array<std::u32string_view, 32> REQUEST_PREFIXES = {
     U"是否可以", U"怎么样",   U"怎样才能",   U"怎样",   U"怎么能",   U"怎么",     U"如何才能", U"如何",
 };
 
-const std::array<std::u32string_view, 13> _FILLERS = {
+const std::array<std::u32string_view, 13> FILLERS = {
     U"一下子", U"一下", U"一些", U"一点", U"一个", U"这个", U"那个",
     U"某个",   U"有没有", U"到底", U"究竟", U"其实", U"那么",
 };
@@ -169,15 +169,15 @@ bool SessionManager::_is_greeting(std::string_view summary) {
     if (summary.empty()) return false;
     const std::u32string text = utf8::decode(summary);
     static const auto lowered_patterns = [] {
-        std::array<std::u32string, _GREETING_PATTERNS.size()> lowered;
-        for (std::size_t i = 0; i < lowered.size(); ++i) lowered[i] = text::lower(_GREETING_PATTERNS[i]);
+        std::array<std::u32string, GREETING_PATTERNS.size()> lowered;
+        for (std::size_t i = 0; i < lowered.size(); ++i) lowered[i] = text::lower(GREETING_PATTERNS[i]);
         return lowered;
     }();
     const std::u32string lowered = text::lower(text);
     for (const auto& phrase : lowered_patterns) {
         if (contains(lowered, phrase)) return true;
     }
-    for (auto phrase : _SKIP_PATTERNS) {
+    for (auto phrase : SKIP_PATTERNS) {
         if (contains(text, phrase)) return true;
     }
     return false;
@@ -186,10 +186,10 @@ bool SessionManager::_is_greeting(std::string_view summary) {
 std::string SessionManager::_generate_topic(std::string_view summary) {
     if (summary.empty()) return {};
     std::u32string text = strip(utf8::decode(summary));
-    for (auto phrase : _SKIP_PATTERNS) {
+    for (auto phrase : SKIP_PATTERNS) {
         if (contains(text, phrase)) return {};
     }
-    text.erase(0, first_prefix(_AI_PREFIXES, text).size());
+    text.erase(0, first_prefix(AI_PREFIXES, text).size());
     // The order of the separators decides, not their position in the text.
     for (auto separator : TOPIC_SEPARATORS) {
         const std::size_t at = text.find(separator);
@@ -212,7 +212,7 @@ std::string SessionManager::_generate_topic_from_user(std::string_view feedback)
     text::erase_all(text, NEW_CONVERSATION_MARKER);
     text = strip(text);
     // A plain prefix test on the lower-cased text, without a word boundary.
-    const std::u32string_view greeting = first_prefix(_GREETINGS, text::lower(text));
+    const std::u32string_view greeting = first_prefix(GREETINGS, text::lower(text));
     if (!greeting.empty()) text = text::left_strip(std::u32string_view(text).substr(std::min(greeting.size(), text.size())), GREETING_STRIP);
     if (text.empty()) return {};
     text = text::right_strip(text, QUESTION_MARKS);
@@ -256,7 +256,7 @@ std::string SessionManager::_generate_topic_from_user(std::string_view feedback)
         if (pattern.found_in(full) && (pattern.found_in(text) || full.size() <= 20)) return utf8::encode(title);
     }
 
-    for (auto filler : _FILLERS) text::erase_all(text, filler);
+    for (auto filler : FILLERS) text::erase_all(text, filler);
     while (!text.empty() && TRAILING_PARTICLES.find(text.back()) != std::u32string_view::npos) {
         if (text.size() <= 3) break;
         text.pop_back();

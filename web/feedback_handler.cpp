@@ -179,7 +179,7 @@ void FeedbackHandler::_serve_main_page() {
     const bool standby = state.standby_mode();
     const std::string session_id =
         standby ? "standby" : core_._session_mgr.current_session_id().value_or("unknown");
-    const std::string summary = state._current_summary.get();
+    const std::string summary = state._current.get().summary;
     response_ = HttpResponse{200, "text/html; charset=utf-8", NO_CACHE,
                              fill_page_template(HTML_TEMPLATE, {summary, session_id, standby, state._ws_port})};
 }
@@ -236,11 +236,12 @@ ordered_json FeedbackHandler::current_session_reply() {
             if (auto record = core_._session_mgr.get_session(*id)) session = std::move(*record);
         }
     }
+    const CurrentReport current = state._current.get();
     return {{"session_id", session_id},
-            {"summary", state._current_summary.get()},
+            {"summary", current.summary},
             {"session", session},
             {"standby", standby},
-            {"project_directory", state._current_project_dir.get()}};
+            {"project_directory", current.project_dir}};
 }
 
 ordered_json FeedbackHandler::summary_history_reply() {
@@ -248,7 +249,7 @@ ordered_json FeedbackHandler::summary_history_reply() {
     for (const ReportEntry& entry : core_.state.summary_history())
         history.push_back({{"summary", entry.summary}, {"timestamp", entry.timestamp}, {"project_dir", entry.project_dir}});
     return {{"history", std::move(history)},
-            {"current_summary", core_.state._current_summary.get()},
+            {"current_summary", core_.state._current.get().summary},
             {"current_feedback", nullptr},
             {"current_images", ordered_json::array()}};
 }

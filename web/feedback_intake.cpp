@@ -196,8 +196,7 @@ void FeedbackHandler::_handle_switch_session() {
         return;
     }
     if (const auto record = core_._session_mgr.get_session(session_id)) {
-        const auto summary = record->find("summary");
-        core_.state._current_summary.set(summary != record->end() && summary->is_string() ? summary->get<std::string>() : "");
+        core_.state._current.with([&](CurrentReport& current) { current.summary = string_member(*record, "summary"); });
     }
     _json_response({{"status", "ok"}});
 }

@@ -191,7 +191,7 @@ std::shared_ptr<HttpServer> run_http_server(ServiceCore& core, int port, bool wr
     diagnostic("[http] ", "The page is at http://127.0.0.1:" + std::to_string(port) + "/");
     // The file stays when the process ends (every end is immediate); a later reader
     // probes the port before trusting it.
-    if (write_port_file) _write_port_file(core._PORT_FILE, port);
+    if (write_port_file) _write_port_file(core.PORT_FILE, port);
     if (core.state._ws_port == 0) _start_ws_server(core);
     return server;
 }

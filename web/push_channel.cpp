@@ -188,12 +188,13 @@ private:
 
     ordered_json init_message() {
         ServiceCore& core = channel_.core();
+        const CurrentReport current = core.state._current.get();
         return {{"type", "init"},
                 {"session_status", session_status(core)},
-                {"summary", core.state._current_summary.get()},
-                {"project_directory", core.state._current_project_dir.get()},
+                {"summary", current.summary},
+                {"project_directory", current.project_dir},
                 {"ws_port", channel_.port()},
-                {"model_name", core.state._current_model_name.get()}};
+                {"model_name", current.model_name}};
     }
 
     void read_next() {

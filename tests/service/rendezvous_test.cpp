@@ -66,13 +66,13 @@ TEST_F(RendezvousTest, TimedOutCallComposesTheTimeoutText) {
 }
 
 TEST_F(RendezvousTest, AModelChangeStartsANewConversationInStandby) {
-    core->state._current_model_name.set("Model-A");
+    core->state._current.with([&](CurrentReport& c) { c.model_name = "Model-A"; });
     auto first = call("报告一");
     wait_until_waiting();
     core->state.deliver_reply({"回复", {}, {}, {}}, core->_session_mgr);
     first.get();
 
-    core->state._current_model_name.set("Model-B");
+    core->state._current.with([&](CurrentReport& c) { c.model_name = "Model-B"; });
     auto second = call("报告二");
     wait_until_waiting();
     EXPECT_TRUE(core->state.standby_mode());

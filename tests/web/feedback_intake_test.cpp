@@ -210,7 +210,7 @@ TEST_F(FeedbackIntakeTest, SwitchSessionMakesAStoredConversationCurrent) {
     const std::string first = service_.sessions().create_session("First report about the parser", "/p").at("id");
     service_.sessions().complete_session("ok", {});
     service_.sessions().create_session("Second report about the lexer", "/p");
-    service_.state()._current_summary.set("Second report about the lexer");
+    service_.state()._current.with([&](CurrentReport& c) { c.summary = "Second report about the lexer"; });
 
     const std::string not_found = R"({"status": "error", "error": "Session not found"})";
     EXPECT_EQ(post_json(port, "/api/switch-session", {{"session_id", "ffffffff"}}).body, not_found);
@@ -221,14 +221,14 @@ TEST_F(FeedbackIntakeTest, SwitchSessionMakesAStoredConversationCurrent) {
         EXPECT_EQ(reply.status, 400u) << bad;
         EXPECT_EQ(reply.body, R"({"status": "error", "error": "Invalid JSON"})");
     }
-    EXPECT_EQ(service_.state()._current_summary.get(), "Second report about the lexer");
+    EXPECT_EQ(service_.state()._current.get().summary, "Second report about the lexer");
     EXPECT_NE(service_.sessions().current_session_id(), first);
 
     const HttpReply switched = post_json(port, "/api/switch-session", {{"session_id", first}});
     EXPECT_EQ(switched.status, 200u);
     EXPECT_EQ(switched.body, R"({"status": "ok"})");
     EXPECT_EQ(service_.sessions().current_session_id(), first);
-    EXPECT_EQ(service_.state()._current_summary.get(), "First report about the parser");
+    EXPECT_EQ(service_.state()._current.get().summary, "First report about the parser");
     EXPECT_EQ(service_.sessions().get_session(first)->at("status"), "waiting");
 }
 

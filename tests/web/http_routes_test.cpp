@@ -87,8 +87,8 @@ TEST_F(HttpRoutesTest, SessionPrefixRouteTakesTheLastSegment) {
 }
 
 TEST_F(HttpRoutesTest, CurrentSessionHidesTheConversationInStandby) {
-    service_.state()._current_summary.set("shown report");
-    service_.state()._current_project_dir.set("/home/u/proj");
+    service_.state()._current.with([&](CurrentReport& c) { c.summary = "shown report"; });
+    service_.state()._current.with([&](CurrentReport& c) { c.project_dir = "/home/u/proj"; });
     expect_json(get("/api/current-session"), 200,
                 R"({"session_id": null, "summary": "shown report", "session": null, "standby": false, "project_directory": "/home/u/proj"})");
 
@@ -108,7 +108,7 @@ TEST_F(HttpRoutesTest, CurrentSessionHidesTheConversationInStandby) {
 TEST_F(HttpRoutesTest, SummaryHistoryKeepsTheNewest200OldestFirst) {
     for (int i = 1; i <= 201; ++i)
         service_.state().append_report({"report " + std::to_string(i), "2025-01-01T00:00:00", "/p"});
-    service_.state()._current_summary.set("report 201");
+    service_.state()._current.with([&](CurrentReport& c) { c.summary = "report 201"; });
     const ordered_json reply = get("/api/summary-history").json();
     ASSERT_EQ(reply["history"].size(), 200u);
     EXPECT_EQ(reply["history"].front().dump(),
@@ -256,7 +256,7 @@ TEST_F(HttpRoutesTest, UnlistedPostPathsAreNotFound) {
 
 TEST_F(HttpRoutesTest, PageCarriesTheFilledPlaceholders) {
     const std::string summary = "It's </script>\nline 2\r\n{{SESSION_ID}} {{WS_PORT}} \\ \"q\" 你好";
-    service_.state()._current_summary.set(summary);
+    service_.state()._current.with([&](CurrentReport& c) { c.summary = summary; });
     const auto expected_page = [&](std::string_view session_id, bool standby) {
         return fill_page_template(HTML_TEMPLATE, {summary, session_id, standby, service_.ws_port()});
     };
@@ -398,19 +398,19 @@ TEST(HttpServerStart, BindFailureReachesTheCallerAndStartsNothing) {
     service.start_web();
     WebService second;
     EXPECT_THROW(run_http_server(second.core(), service.http_port(), true), std::exception);
-    EXPECT_FALSE(std::filesystem::exists(second.core()._PORT_FILE));
+    EXPECT_FALSE(std::filesystem::exists(second.core().PORT_FILE));
     EXPECT_EQ(second.ws_port(), 0);
 }
 
 TEST(HttpServerStart, PortFileIsWrittenOnlyWhenAsked) {
     WebService service;
     service.start_web();
-    EXPECT_FALSE(std::filesystem::exists(service.core()._PORT_FILE));
+    EXPECT_FALSE(std::filesystem::exists(service.core().PORT_FILE));
 
     WebService advertised;
     const int port = get_free_port();
     advertised.state()._http_server.set(run_http_server(advertised.core(), port));
-    EXPECT_EQ(read_whole_file(advertised.core()._PORT_FILE), std::to_string(port));
+    EXPECT_EQ(read_whole_file(advertised.core().PORT_FILE), std::to_string(port));
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ TEST_F(PushChannelTest, InitComesFirstInAsciiOnlyJson) {
               R"("standby": false, "mcp_connected": false}, "summary": "", "project_directory": "", "ws_port": )" +
                   std::to_string(service_.ws_port()) + R"(, "model_name": ""})");
 
-    service_.state()._current_summary.set("完成了 ✓");
-    service_.state()._current_project_dir.set("/home/ü");
-    service_.state()._current_model_name.set("Claude Opus");
+    service_.state()._current.with([&](CurrentReport& c) { c.summary = "完成了 ✓"; });
+    service_.state()._current.with([&](CurrentReport& c) { c.project_dir = "/home/ü"; });
+    service_.state()._current.with([&](CurrentReport& c) { c.model_name = "Claude Opus"; });
     service_.state()._mcp_server_running = true;
     service_.state().queue_reply({"q", {}, {}, {}});
     WsClient later(service_.ws_port(), {.origin = service_.origin()});
