@@ -1,5 +1,9 @@
 // The program's entry: start the service core once, then run the mode the arguments ask for.
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
 
 #include "core/service_core.h"
 #include "shell/run_mode.h"
@@ -7,11 +11,21 @@
 #include "store/storage_dir.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("mcp-ai-zelk %s\n", ZELK_VERSION);
+        return 0;
+    }
     std::signal(SIGPIPE, SIG_IGN);  // a vanished client or page must not end the process mid-write
     zelk::block_stop_signals();
     // Lives until the process ends; threads of the services use it to the very last moment.
     static zelk::ServiceCore& core = *new zelk::ServiceCore(zelk::_get_storage_dir());
     zelk::finish_writes_on_stop_signals(core);
-    if (zelk::_is_server_mode(argc, argv)) zelk::run_headless_server(core);
-    return zelk::run_headless_desktop(core);
+    try {
+        zelk::create_webview_profile(core);
+    } catch (const std::exception& error) {
+        std::cerr << "[deskshell] cannot create the web view's profile folder: " << error.what() << std::endl;
+        return 1;
+    }
+    if (zelk::_is_server_mode(argc, argv)) zelk::run_server(core);
+    return zelk::run_desktop(core);
 }
