@@ -111,12 +111,13 @@ describe('server mode with a display', { skip }, () => {
   });
 });
 
-describe('server mode without a usable display runs headless', { skip: !process.env.ZELK_X_TOOL && 'no window tool' }, () => {
+describe('server mode without a usable display runs headless', () => {
   const cases = [
     { name: 'no DISPLAY', env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined }, toolkitMapped: false },
     { name: 'empty DISPLAY', env: { DISPLAY: '', WAYLAND_DISPLAY: '' }, toolkitMapped: false },
-    // The library is tried and the toolkit finds no display: MCP is served all the same.
-    { name: 'DISPLAY of no X server', env: { DISPLAY: ':31999' }, toolkitMapped: true },
+    // The library (when built) is tried and finds no display: MCP is served all the same.
+    { name: 'DISPLAY of no X server', env: { DISPLAY: ':31999' },
+      toolkitMapped: existsSync(path.join(path.dirname(zelkBinary()), 'libdeskshell.so')) },
   ];
   for (const { name, env, toolkitMapped } of cases) {
     test(name, async () => {

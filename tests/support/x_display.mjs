@@ -10,9 +10,14 @@ const run = promisify(execFile);
 export const WINDOW_TITLE = 'Corvane AI v1.0.0';
 export const SCREEN = { width: 1600, height: 1000 };
 
+// The window tool: ZELK_X_TOOL, else where the build puts it beside the program.
+export function xTool() {
+  return process.env.ZELK_X_TOOL || path.join(path.dirname(zelkBinary()), 'tests', 'x_window_tool');
+}
+
 // What a window test needs: Xvfb, the window tool and the window library beside the program.
 export function windowTestsUnavailable() {
-  if (!process.env.ZELK_X_TOOL || !existsSync(process.env.ZELK_X_TOOL)) return 'ZELK_X_TOOL (x_window_tool) not built';
+  if (!existsSync(xTool())) return 'x_window_tool not built';
   if (!existsSync(path.join(path.dirname(zelkBinary()), 'libdeskshell.so'))) return 'no libdeskshell.so (webkit2gtk-4.1 missing at build time)';
   if (!['/usr/bin/Xvfb', '/usr/local/bin/Xvfb'].some((bin) => existsSync(bin))) return 'Xvfb not installed';
   return false;
@@ -47,7 +52,7 @@ export async function startXvfb() {
 }
 
 function tool(display, ...args) {
-  return run(process.env.ZELK_X_TOOL, args, { env: { ...process.env, DISPLAY: display } });
+  return run(xTool(), args, { env: { ...process.env, DISPLAY: display } });
 }
 
 // The id of the top-level window titled WINDOW_TITLE, waiting up to `timeout` ms for it.
@@ -73,6 +78,6 @@ export async function screenshot(display, file) {
 }
 
 export function watchRegion(display, id, { x, y, width, height }) {
-  return spawn(process.env.ZELK_X_TOOL, ['watch', id, String(x), String(y), String(width), String(height)],
+  return spawn(xTool(), ['watch', id, String(x), String(y), String(width), String(height)],
     { env: { ...process.env, DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'] });
 }

@@ -4,7 +4,8 @@
 //   x_window_tool close ID                 asks the window to close, as a title bar's button does
 //   x_window_tool watch ID X Y W H         reads lines from stdin: "arm" takes the region's
 //                                          pixels as they are now and answers "armed"; "go"
-//                                          waits until they differ and answers the milliseconds
+//                                          waits until the window is on screen with other pixels
+//                                          there and answers the milliseconds
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -57,9 +58,10 @@ Window find_window(Display* display, const std::string& title) {
     return found;
 }
 
-std::uint64_t region_hash(Display* display, Window window, int x, int y, int w, int h) {
+// None while the window is not on screen.
+std::optional<std::uint64_t> region_hash(Display* display, Window window, int x, int y, int w, int h) {
     XImage* image = XGetImage(display, window, x, y, w, h, AllPlanes, ZPixmap);
-    if (!image) return 0;
+    if (!image) return std::nullopt;
     std::uint64_t hash = 1469598103934665603ull;
     const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * image->height;
     for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<unsigned char>(image->data[i])) * 1099511628211ull;
@@ -68,7 +70,7 @@ std::uint64_t region_hash(Display* display, Window window, int x, int y, int w, 
 }
 
 int watch(Display* display, Window window, int x, int y, int w, int h) {
-    std::uint64_t baseline = 0;
+    std::optional<std::uint64_t> baseline;
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line == "arm") {
@@ -76,8 +78,11 @@ int watch(Display* display, Window window, int x, int y, int w, int h) {
             std::cout << "armed" << std::endl;
         } else if (line == "go") {
             const auto start = std::chrono::steady_clock::now();
-            while (region_hash(display, window, x, y, w, h) == baseline)
+            for (;;) {
+                const auto now = region_hash(display, window, x, y, w, h);
+                if (now && now != baseline) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             std::cout << took.count() << std::endl;
         }
