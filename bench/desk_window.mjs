@@ -17,6 +17,8 @@ import { median, mib, ms, numericOption, percentile, verdict } from './statistic
 
 const ROUNDS = numericOption('rounds', 30);
 const SETTLE_MS = numericOption('settle', 8000);
+// --keep-shown: the window stays on screen between calls (the page's auto-hide switched off).
+const KEEP_SHOWN = process.argv.includes('--keep-shown');
 const CHROMIUM = process.env.CHROMIUM_BIN || '/usr/bin/chromium';
 // The top of the report panel, in window coordinates at the window's 1400×900.
 const REPORT_REGION = { x: 40, y: 130, width: 600, height: 200 };
@@ -78,8 +80,8 @@ function lineReader(child) {
   return () => (queue.length ? Promise.resolve(queue.shift()) : new Promise((resolve) => waiting.push(resolve)));
 }
 
-const report = (round) => `# Round ${round}\n\nThe report of round **${round}**, shown in the desktop window.\n\n`
-  + `- files changed: ${round * 3}\n- tests: passing`;
+const report = (name) => `# Report ${name}\n\nThe report **${name}**, shown in the desktop window.\n\n`
+  + `- files changed: ${name === 'A' ? 3 : 7}\n- tests: passing`;
 
 async function main() {
   const xvfb = await startXvfb();
@@ -96,7 +98,7 @@ async function main() {
     };
 
     // First call: the window appears with a report in it.
-    const first = callZelkBack(session.client, { summary: report(0), model_name: 'Bench Model' });
+    const first = callZelkBack(session.client, { summary: report('first'), model_name: 'Bench Model' });
     const id = await waitFor(async () => {
       const found = await findWindow(xvfb.display, 0).catch(() => null);
       return found && (await windowState(xvfb.display, found)) === 'viewable' ? found : null;
@@ -112,23 +114,38 @@ async function main() {
     await submit(port, { feedback: 'next' });
     await first;
 
-    // Later calls: hidden after each reply, shown again by the next call.
+    // Later calls: hidden after each reply, shown again by the next call. Two reports take
+    // turns; their pixels are learned in two warm-up rounds, and a measured round ends when the
+    // window shows exactly the pixels of its report.
     watcher = watchRegion(xvfb.display, id, REPORT_REGION);
     const nextLine = lineReader(watcher);
-    const latencies = [];
-    for (let round = 1; round <= ROUNDS; ++round) {
-      watcher.stdin.write('arm\n');
-      await nextLine();
+    const hideWindow = async () => {
       await closeWindow(xvfb.display, id);
       await waitFor(async () => (await windowState(xvfb.display, id)) !== 'viewable', { what: 'the window to hide' });
-      watcher.stdin.write('go\n');
-      const call = callZelkBack(session.client, { summary: report(round), model_name: 'Bench Model' });
-      latencies.push(Number(await nextLine()));
+    };
+    for (const name of ['A', 'B']) {
+      await hideWindow();
+      const call = callZelkBack(session.client, { summary: report(name), model_name: 'Bench Model' });
+      await waitUntilWaiting(port);
+      await sleep(1500);
+      watcher.stdin.write(`learn ${name}\n`);
+      if ((await nextLine()) !== 'learned') throw new Error('the window is not on screen');
+      await answer(call);
+    }
+    const latencies = [];
+    for (let round = 1; round <= ROUNDS; ++round) {
+      const name = round % 2 ? 'A' : 'B';
+      if (!KEEP_SHOWN) await hideWindow();
+      watcher.stdin.write(`go ${name}\n`);
+      const call = callZelkBack(session.client, { summary: report(name), model_name: 'Bench Model' });
+      const took = Number(await nextLine());
+      if (took < 0) throw new Error(`round ${round}: report ${name} never appeared`);
+      latencies.push(took);
       await answer(call);
     }
 
     const showMedian = median(latencies);
-    console.log(`desktop window on Xvfb, ${ROUNDS} later calls`);
+    console.log(`desktop window on Xvfb, ${ROUNDS} later calls, window ${KEEP_SHOWN ? 'kept on screen' : 'hidden'} between calls`);
     console.log(`  PSS with a report shown   mcp-ai-zelk ${mib(ours.total)} (${describeParts(ours.parts)})`);
     console.log(`                            chromium --app ${mib(theirs.total)} over ${theirs.parts.length} processes`);
     console.log(`  target: at most ${mib(PSS_TARGET_KIB)} and below Chromium's: `

@@ -2,10 +2,10 @@
 //   x_window_tool find TITLE [TIMEOUT_MS]  prints the id of the top-level window titled TITLE
 //   x_window_tool state ID                 prints viewable, unmapped or gone
 //   x_window_tool close ID                 asks the window to close, as a title bar's button does
-//   x_window_tool watch ID X Y W H         reads lines from stdin: "arm" takes the region's
-//                                          pixels as they are now and answers "armed"; "go"
-//                                          waits until the window is on screen with other pixels
-//                                          there and answers the milliseconds
+//   x_window_tool watch ID X Y W H         reads lines from stdin: "learn NAME" keeps the
+//                                          region's pixels as they are now under NAME; "go NAME"
+//                                          waits until the window is on screen showing exactly
+//                                          those pixels and answers the milliseconds (-1 after 10 s)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -70,21 +71,30 @@ std::optional<std::uint64_t> region_hash(Display* display, Window window, int x,
 }
 
 int watch(Display* display, Window window, int x, int y, int w, int h) {
-    std::optional<std::uint64_t> baseline;
+    std::map<std::string, std::uint64_t> learned;
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line == "arm") {
-            baseline = region_hash(display, window, x, y, w, h);
-            std::cout << "armed" << std::endl;
-        } else if (line == "go") {
+        const auto space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string name = space == std::string::npos ? "" : line.substr(space + 1);
+        if (command == "learn") {
+            const auto now = region_hash(display, window, x, y, w, h);
+            if (now) learned[name] = *now;
+            std::cout << (now ? "learned" : "hidden") << std::endl;
+        } else if (command == "go" && learned.count(name)) {
             const auto start = std::chrono::steady_clock::now();
-            for (;;) {
-                const auto now = region_hash(display, window, x, y, w, h);
-                if (now && now != baseline) break;
+            const auto limit = start + std::chrono::seconds(10);
+            double took = -1;
+            while (std::chrono::steady_clock::now() < limit) {
+                if (region_hash(display, window, x, y, w, h) == learned[name]) {
+                    took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                    break;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-            std::cout << took.count() << std::endl;
+            std::cout << took << std::endl;
+        } else {
+            std::cout << "?" << std::endl;
         }
     }
     return 0;
