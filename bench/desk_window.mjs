@@ -5,10 +5,11 @@
 //     the window having been closed (hidden) after the previous reply, as the page does.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
+import { descendants } from '../tests/support/processes.mjs';
 import {
   closeWindow, findWindow, startXvfb, watchRegion, windowState,
 } from '../tests/support/x_display.mjs';
@@ -25,18 +26,6 @@ const REPORT_REGION = { x: 40, y: 130, width: 600, height: 200 };
 const PSS_TARGET_KIB = 180 * 1024;
 const SHOW_TARGET_MS = 200;
 
-async function processTree(root) {
-  const parents = new Map();
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => null);
-    if (stat) parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-  }
-  const tree = [root];
-  for (let i = 0; i < tree.length; ++i) for (const [pid, parent] of parents) if (parent === tree[i]) tree.push(pid);
-  return tree;
-}
-
 async function pssKiB(pid) {
   const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
   const match = /^Pss:\s+(\d+) kB/m.exec(rollup);
@@ -50,7 +39,7 @@ async function commandName(pid) {
 // PSS of every process of the tree, summed, and per process name.
 async function treePss(root) {
   const parts = [];
-  for (const pid of await processTree(root)) parts.push({ name: await commandName(pid), kib: await pssKiB(pid) });
+  for (const pid of [root, ...await descendants(root)]) parts.push({ name: await commandName(pid), kib: await pssKiB(pid) });
   return { total: parts.reduce((sum, part) => sum + part.kib, 0), parts };
 }
 

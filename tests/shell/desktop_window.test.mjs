@@ -4,11 +4,12 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { existsSync } from 'node:fs';
-import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { descendants } from '../support/processes.mjs';
 import {
   closeWindow, findWindow, screenshot, startXvfb, windowState, windowTestsUnavailable,
 } from '../support/x_display.mjs';
@@ -23,16 +24,6 @@ const TOOLKIT = /lib(gtk-3|gdk-3|webkit2gtk|javascriptcoregtk)[^/]*\.so/;
 const mappedLibraries = async (pid) => (await readFile(`/proc/${pid}/maps`, 'utf8'))
   .split('\n').filter((line) => TOOLKIT.test(line));
 
-const childrenOf = async (pid) => {
-  const found = [];
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-    const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-    if (parent === pid) found.push(Number(entry), ...await childrenOf(Number(entry)));
-  }
-  return found;
-};
 
 const alive = (pid) => existsSync(`/proc/${pid}`);
 
@@ -92,7 +83,7 @@ describe('server mode with a display', { skip }, () => {
       const call = callZelkBack(session.client, { summary: 'waiting while the editor leaves' }).catch(() => null);
       await waitUntilWaiting(port);
       await waitForWindow(xvfb.display, 'viewable');
-      const helpers = await childrenOf(pid);
+      const helpers = await descendants(pid);
       assert.ok(helpers.length > 0, 'the web view runs helper processes');
 
       const exited = once(session.transport._process, 'exit');
@@ -128,7 +119,7 @@ describe('server mode without a usable display runs headless', () => {
         const mapped = await mappedLibraries(session.pid);
         if (toolkitMapped) assert.ok(mapped.length > 0, 'the toolkit was tried');
         else assert.deepEqual(mapped, [], 'a headless start maps no toolkit');
-        assert.deepEqual(await childrenOf(session.pid), [], 'no web view helpers');
+        assert.deepEqual(await descendants(session.pid), [], 'no web view helpers');
       } finally {
         await session.close();
       }
