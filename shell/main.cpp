@@ -1,5 +1,7 @@
 // The program's entry: start the service core once, then run the mode the arguments ask for.
 #include <csignal>
+#include <exception>
+#include <iostream>
 
 #include "core/service_core.h"
 #include "shell/command_line.h"
@@ -14,6 +16,12 @@ int main(int argc, char** argv) {
     // Lives until the process ends; threads of the services use it to the very last moment.
     static zelk::ServiceCore& core = *new zelk::ServiceCore(zelk::_get_storage_dir());
     zelk::finish_writes_on_stop_signals(core);
-    if (zelk::_is_server_mode(argc, argv)) zelk::run_headless_server(core);
-    return zelk::run_headless_desktop(core);
+    try {
+        zelk::create_webview_profile(core);
+    } catch (const std::exception& error) {
+        std::cerr << "[deskshell] cannot create the web view's profile folder: " << error.what() << std::endl;
+        return 1;
+    }
+    if (zelk::_is_server_mode(argc, argv)) zelk::run_server(core);
+    return zelk::run_desktop(core);
 }

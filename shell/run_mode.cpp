@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
+#include "core/service_core.h"
 #include "service/browser_launcher.h"
 #include "core/service_core.h"
 #include "service/tools.h"
+#include "shell/desk_loader.h"
 #include "shell/desktop_debug_log.h"
 #include "store/storage_dir.h"
 #include "web/http_server.h"
@@ -18,17 +21,26 @@ namespace zelk {
 
 namespace {
 
+constexpr int WINDOW_WIDTH = 1400;
+constexpr int WINDOW_HEIGHT = 900;
+constexpr int WINDOW_MIN_WIDTH = 800;
+constexpr int WINDOW_MIN_HEIGHT = 600;
+
 std::string page_address(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
-}  // namespace
+std::filesystem::path webview_profile_dir(const ServiceCore& core) { return core._storage_dir / "webview_data"; }
 
-bool _is_server_mode(int argc, char** argv) { return argc > 1 && std::strcmp(argv[1], "server") == 0; }
+// Ends the process at once with code 0, without exit-time clean-up: threads may still run.
+// Only the store's last write is waited for.
+[[noreturn]] void end_process(ServiceCore& core) {
+    core._session_mgr.flush();
+    std::fflush(stderr);
+    _exit(0);
+}
 
-void run_headless_server(ServiceCore& core) {
-    int port = get_free_port();
-    core.state._server_port = port;
-    core.state._http_server.set(run_http_server(core, port));
-
+// MCP over stdin/stdout until the editor closes the connection; then the process ends, the
+// port file staying behind for a later reader to probe, a waiting call abandoned.
+[[noreturn]] void _run_mcp_server(ServiceCore& core) {
     core.state._mcp_server_running = true;
     try {
         make_mcp_server(core)->run(STDIN_FILENO, STDOUT_FILENO);
@@ -36,36 +48,90 @@ void run_headless_server(ServiceCore& core) {
         std::cerr << "[deskshell] MCP server error: " << error.what() << std::endl;
     }
     core.state._mcp_server_running = false;
-    // The editor closed the connection: end at once, abandoning any waiting call. The port
-    // file stays; a later reader probes it. Only the store's last write is waited for.
-    core._session_mgr.flush();
-    std::fflush(stderr);
-    _exit(0);
+    end_process(core);
 }
 
-int run_headless_desktop(ServiceCore& core) {
-    try {
-        ensure_private_dir(core._storage_dir);
-    } catch (...) {
+// The rendezvous presents the page through this hook; the window's own lock serialises it.
+void install_window_hooks(ServiceCore& core, const zelk_deskshell* shell) {
+    core.state._desktop_mode = true;
+    core.state._show_window_func.set([shell](const std::optional<std::string>& url) {
+        shell->show_window(url ? url->c_str() : nullptr);
+    });
+}
+
+zelk_desk_window_spec window_spec(ServiceCore& core, const std::string& url, bool server_mode) {
+    static std::string profile;  // the window keeps the pointer until the process ends
+    profile = webview_profile_dir(core).string();
+    return zelk_desk_window_spec{url.c_str(), NEW_WINDOW_TITLE, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_MIN_WIDTH,
+                                 WINDOW_MIN_HEIGHT, server_mode ? 1 : 0, server_mode ? 1 : 0, profile.c_str()};
+}
+
+void open_link_in_browser(void*, const char* url) { open_in_default_browser(url); }
+
+void _on_webview_started(void* core) {
+    std::thread([core] { _run_mcp_server(*static_cast<ServiceCore*>(core)); }).detach();
+}
+
+}  // namespace
+
+bool _is_server_mode(int argc, char** argv) { return argc > 1 && std::strcmp(argv[1], "server") == 0; }
+
+void create_webview_profile(ServiceCore& core) { ensure_private_dir(webview_profile_dir(core)); }
+
+void run_server(ServiceCore& core) {
+    int port = get_free_port();
+    core.state._server_port = port;
+    core.state._http_server.set(run_http_server(core, port));
+
+    const zelk_deskshell* shell = load_deskshell();
+    if (!shell) _run_mcp_server(core);
+
+    install_window_hooks(core, shell);
+    const std::string url = page_address(port);
+    const zelk_desk_hooks hooks{&core, _on_webview_started, open_link_in_browser};
+    const zelk_desk_window_spec spec = window_spec(core, url, true);
+    if (!shell->create_window(&spec, &hooks)) {
+        std::cerr << "[deskshell] cannot create the window; serving without it" << std::endl;
+        core.state._desktop_mode = false;
+        core.state._show_window_func.set(nullptr);
+        _run_mcp_server(core);
     }
+    shell->run();
+    // Closing hides the window, so the loop never ends by itself; MCP's end ends the process.
+    for (;;) pause();
+}
+
+int run_desktop(ServiceCore& core) {
     write_desktop_start_log(core._storage_dir, core.PORT_FILE);
     int active = get_active_mcp_port(core.PORT_FILE);
     append_probe_result(core._storage_dir, active);
 
+    int port = active;
     if (active > 0) {
         std::cerr << "[deskshell] Connected to active MCP server on port " << active << std::endl;
-        open_in_default_browser(page_address(active));
-        return 0;
+    } else {
+        port = get_free_port();
+        core.state._server_port = port;
+        core.state._http_server.set(run_http_server(core, port, false));
+        std::cerr << "[deskshell] Started standalone HTTP server on port " << port << std::endl;
     }
-    int port = get_free_port();
-    core.state._server_port = port;
-    core.state._http_server.set(run_http_server(core, port, false));
-    std::cerr << "[deskshell] Started standalone HTTP server on port " << port << std::endl;
-    open_in_default_browser(page_address(port));
+    const std::string url = page_address(port);
 
-    // Serve until a stop signal ends the process (see stop_signals.h).
-    for (;;) pause();
-    return 0;
+    const zelk_deskshell* shell = load_deskshell();
+    zelk_desk_window_spec spec = window_spec(core, url, false);
+    const zelk_desk_hooks hooks{&core, nullptr, open_link_in_browser};
+    if (shell) install_window_hooks(core, shell);
+    if (!shell || !shell->create_window(&spec, &hooks)) {
+        core.state._desktop_mode = false;
+        core.state._show_window_func.set(nullptr);
+        open_in_default_browser(url);
+        if (active > 0) return 0;
+        // Serve the stand-alone page until a stop signal ends the process (see stop_signals.h).
+        for (;;) pause();
+    }
+    shell->run();
+    // The user closed the window.
+    end_process(core);
 }
 
 }  // namespace zelk

@@ -1,0 +1,153 @@
+// The desktop window's weight and speed on a private X display (Xvfb):
+//   - the summed proportional set size (PSS) of our process and its web view helpers with a
+//     report shown, beside the same page in `chromium --app=URL`, both measured in this run;
+//   - zelk_back sent on a later call of a conversation → the report visible in the window,
+//     the window having been closed (hidden) after the previous reply, as the page does.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { descendants } from '../tests/support/processes.mjs';
+import {
+  closeWindow, findWindow, startXvfb, watchRegion, windowState,
+} from '../tests/support/x_display.mjs';
+import { callZelkBack, sleep, startClient, submit, waitFor, waitUntilWaiting } from '../tests/support/zelk.mjs';
+import { median, mib, ms, numericOption, percentile, verdict } from './statistics.mjs';
+
+const ROUNDS = numericOption('rounds', 30);
+const SETTLE_MS = numericOption('settle', 8000);
+// --keep-shown: the window stays on screen between calls (the page's auto-hide switched off).
+const KEEP_SHOWN = process.argv.includes('--keep-shown');
+const CHROMIUM = process.env.CHROMIUM_BIN || '/usr/bin/chromium';
+// The top of the report panel, in window coordinates at the window's 1400×900.
+const REPORT_REGION = { x: 40, y: 130, width: 600, height: 200 };
+const PSS_TARGET_KIB = 180 * 1024;
+const SHOW_TARGET_MS = 200;
+
+async function pssKiB(pid) {
+  const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
+  const match = /^Pss:\s+(\d+) kB/m.exec(rollup);
+  return match ? Number(match[1]) : 0;
+}
+
+async function commandName(pid) {
+  return (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '?')).trim();
+}
+
+// PSS of every process of the tree, summed, and per process name.
+async function treePss(root) {
+  const parts = [];
+  for (const pid of [root, ...await descendants(root)]) parts.push({ name: await commandName(pid), kib: await pssKiB(pid) });
+  return { total: parts.reduce((sum, part) => sum + part.kib, 0), parts };
+}
+
+const describeParts = (parts) => parts.filter((part) => part.kib > 0)
+  .map((part) => `${part.name} ${mib(part.kib)}`).join(', ');
+
+async function startChromiumApp(display, url) {
+  const profile = await mkdtemp(path.join(os.tmpdir(), 'zelk-bench-chromium-'));
+  const child = spawn(CHROMIUM, [`--app=${url}`, '--no-sandbox', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', `--user-data-dir=${profile}`, '--window-size=1400,900'],
+  { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  return {
+    pid: child.pid,
+    async stop() {
+      child.kill('SIGTERM');
+      await once(child, 'exit');
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+function lineReader(child) {
+  const lines = createInterface({ input: child.stdout });
+  const queue = [];
+  const waiting = [];
+  lines.on('line', (line) => (waiting.length ? waiting.shift()(line) : queue.push(line)));
+  return () => (queue.length ? Promise.resolve(queue.shift()) : new Promise((resolve) => waiting.push(resolve)));
+}
+
+const report = (name) => `# Report ${name}\n\nThe report **${name}**, shown in the desktop window.\n\n`
+  + `- files changed: ${name === 'A' ? 3 : 7}\n- tests: passing`;
+
+async function main() {
+  const xvfb = await startXvfb();
+  const session = await startClient({ env: { DISPLAY: xvfb.display } });
+  let chromium;
+  let watcher;
+  try {
+    const port = await session.webPort();
+    const url = `http://127.0.0.1:${port}`;
+    const answer = async (call) => {
+      await waitUntilWaiting(port);
+      await submit(port, { feedback: 'next' });
+      await call;
+    };
+
+    // First call: the window appears with a report in it.
+    const first = callZelkBack(session.client, { summary: report('first'), model_name: 'Bench Model' });
+    const id = await waitFor(async () => {
+      const found = await findWindow(xvfb.display, 0).catch(() => null);
+      return found && (await windowState(xvfb.display, found)) === 'viewable' ? found : null;
+    }, { what: 'the window' });
+    await waitUntilWaiting(port);
+
+    chromium = await startChromiumApp(xvfb.display, url);
+    await sleep(SETTLE_MS);
+    const ours = await treePss(session.pid);
+    const theirs = await treePss(chromium.pid);
+    await chromium.stop();
+    chromium = null;
+    await submit(port, { feedback: 'next' });
+    await first;
+
+    // Later calls: hidden after each reply, shown again by the next call. Two reports take
+    // turns; their pixels are learned in two warm-up rounds, and a measured round ends when the
+    // window shows exactly the pixels of its report.
+    watcher = watchRegion(xvfb.display, id, REPORT_REGION);
+    const nextLine = lineReader(watcher);
+    const hideWindow = async () => {
+      await closeWindow(xvfb.display, id);
+      await waitFor(async () => (await windowState(xvfb.display, id)) !== 'viewable', { what: 'the window to hide' });
+    };
+    for (const name of ['A', 'B']) {
+      await hideWindow();
+      const call = callZelkBack(session.client, { summary: report(name), model_name: 'Bench Model' });
+      await waitUntilWaiting(port);
+      await sleep(1500);
+      watcher.stdin.write(`learn ${name}\n`);
+      if ((await nextLine()) !== 'learned') throw new Error('the window is not on screen');
+      await answer(call);
+    }
+    const latencies = [];
+    for (let round = 1; round <= ROUNDS; ++round) {
+      const name = round % 2 ? 'A' : 'B';
+      if (!KEEP_SHOWN) await hideWindow();
+      watcher.stdin.write(`go ${name}\n`);
+      const call = callZelkBack(session.client, { summary: report(name), model_name: 'Bench Model' });
+      const took = Number(await nextLine());
+      if (took < 0) throw new Error(`round ${round}: report ${name} never appeared`);
+      latencies.push(took);
+      await answer(call);
+    }
+
+    const showMedian = median(latencies);
+    console.log(`desktop window on Xvfb, ${ROUNDS} later calls, window ${KEEP_SHOWN ? 'kept on screen' : 'hidden'} between calls`);
+    console.log(`  PSS with a report shown   mcp-ai-zelk ${mib(ours.total)} (${describeParts(ours.parts)})`);
+    console.log(`                            chromium --app ${mib(theirs.total)} over ${theirs.parts.length} processes`);
+    console.log(`  target: at most ${mib(PSS_TARGET_KIB)} and below Chromium's: `
+      + verdict(ours.total <= PSS_TARGET_KIB && ours.total < theirs.total));
+    console.log(`  zelk_back sent → report visible: median ${ms(showMedian)}, p90 ${ms(percentile(latencies, 0.9))}, `
+      + `max ${ms(Math.max(...latencies))}`);
+    console.log(`  target: median under ${SHOW_TARGET_MS} ms: ${verdict(showMedian < SHOW_TARGET_MS)}`);
+  } finally {
+    watcher?.kill();
+    await chromium?.stop();
+    await session.close();
+    await xvfb.stop();
+  }
+}
+
+await main();

@@ -1,0 +1,58 @@
+#include "shell/desk_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <system_error>
+
+namespace zelk {
+
+namespace {
+
+constexpr const char* LIBRARY_NAME = "libdeskshell.so";
+
+bool has_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+std::filesystem::path running_program() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : path;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> deskshell_candidates(const std::filesystem::path& program) {
+    const auto dir = program.parent_path();
+    return {dir / LIBRARY_NAME, dir.parent_path() / "lib" / "mcp-ai-zelk" / LIBRARY_NAME};
+}
+
+const zelk_deskshell* load_deskshell() {
+    if (!has_display()) return nullptr;
+    for (const auto& candidate : deskshell_candidates(running_program())) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(candidate, error)) continue;
+        void* library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            std::cerr << "[deskshell] cannot load " << candidate.string() << ": " << dlerror() << std::endl;
+            return nullptr;
+        }
+        // Once opened the toolkit stays: its type registrations cannot be unloaded safely.
+        auto entry = reinterpret_cast<zelk_deskshell_entry_func>(dlsym(library, ZELK_DESKSHELL_ENTRY));
+        const zelk_deskshell* shell = entry ? entry() : nullptr;
+        if (!shell || shell->abi != ZELK_DESKSHELL_ABI) {
+            std::cerr << "[deskshell] " << candidate.string() << " does not match this program" << std::endl;
+            return nullptr;
+        }
+        return shell->init() ? shell : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace zelk

@@ -1,0 +1,20 @@
+#pragma once
+// Finds and opens the desktop window library at run time, only when a display can be used.
+// The program itself never links the window toolkit: a headless start maps none of it.
+#include <filesystem>
+#include <vector>
+
+#include "shell/deskshell/deskshell.h"
+
+namespace zelk {
+
+// Where the library may be, in order: beside the program (a build tree), then the library
+// folder of an installation (bin/../lib/mcp-ai-zelk).
+std::vector<std::filesystem::path> deskshell_candidates(const std::filesystem::path& program);
+
+// The library's operations with the display already connected, or null: no DISPLAY and no
+// WAYLAND_DISPLAY, no library file, a library of another interface version, or no display
+// that the toolkit can open. Never throws.
+const zelk_deskshell* load_deskshell();
+
+}  // namespace zelk

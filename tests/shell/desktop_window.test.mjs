@@ -1,0 +1,212 @@
+// The desktop window on a private X display: the real program, the real window library and
+// WebKit, watched from outside through the X server.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { existsSync } from 'node:fs';
+import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
+import http from 'node:http';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { descendants } from '../support/processes.mjs';
+import {
+  closeWindow, findWindow, screenshot, startXvfb, windowState, windowTestsUnavailable,
+} from '../support/x_display.mjs';
+import {
+  callZelkBack, makeHome, serverEnv, sleep, startClient, storageDir, submit, waitFor, waitUntilWaiting, zelkBinary,
+} from '../support/zelk.mjs';
+
+const skip = windowTestsUnavailable();
+const SHOTS = fileURLToPath(new URL('../.tmp/', import.meta.url));
+const TOOLKIT = /lib(gtk-3|gdk-3|webkit2gtk|javascriptcoregtk)[^/]*\.so/;
+
+const mappedLibraries = async (pid) => (await readFile(`/proc/${pid}/maps`, 'utf8'))
+  .split('\n').filter((line) => TOOLKIT.test(line));
+
+
+const alive = (pid) => existsSync(`/proc/${pid}`);
+
+// Waits until the window of this display is in `state`; an unmapped window may not exist yet.
+async function waitForWindow(display, state, timeout = 15_000) {
+  return waitFor(async () => {
+    const id = await findWindow(display, 0).catch(() => null);
+    if (!id) return state === 'unmapped' ? 'none' : null;
+    return (await windowState(display, id)) === state ? id : null;
+  }, { timeout, what: `the window to be ${state}` });
+}
+
+describe('server mode with a display', { skip }, () => {
+  let xvfb;
+  before(async () => { xvfb = await startXvfb(); });
+  after(async () => { await xvfb?.stop(); });
+
+  test('hidden until the first report, shown by it, hidden by close, shown again by the next call', async () => {
+    const session = await startClient({ env: { DISPLAY: xvfb.display } });
+    try {
+      const port = await session.webPort();
+      assert.ok((await mappedLibraries(session.pid)).length > 0, 'the window library should be loaded');
+      await sleep(1000);
+      assert.equal(await findWindow(xvfb.display, 0).catch(() => null), null, 'no window before the first call');
+
+      const first = callZelkBack(session.client, {
+        summary: '# Window check\n\nThe report shows **in the desktop window**.\n\n| step | result |\n|---|---|\n| show | ok |',
+        model_name: 'Test Model',
+      });
+      await waitUntilWaiting(port);
+      const id = await waitForWindow(xvfb.display, 'viewable');
+      await sleep(3000); // let the page settle (status bar, model name) before the picture is taken
+      await mkdir(SHOTS, { recursive: true });
+      await screenshot(xvfb.display, path.join(SHOTS, 'desktop-window-report.png'));
+      await submit(port, { feedback: 'first answer' });
+      assert.match((await first).content[0].text, /first answer/);
+
+      await closeWindow(xvfb.display, id);
+      await waitForWindow(xvfb.display, 'unmapped');
+      assert.ok(alive(session.pid), 'closing the window must not end a server');
+
+      const second = callZelkBack(session.client, { summary: 'second report', model_name: 'Test Model' });
+      await waitUntilWaiting(port);
+      assert.equal(await waitForWindow(xvfb.display, 'viewable'), id, 'the same window comes back');
+      await submit(port, { feedback: 'second answer' });
+      assert.match((await second).content[0].text, /second answer/);
+    } finally {
+      await session.close();
+    }
+  });
+
+  test('the editor closing stdin ends the process at once with code 0, window open and a call waiting', async () => {
+    const session = await startClient({ env: { DISPLAY: xvfb.display } });
+    const { pid, home } = session;
+    try {
+      const port = await session.webPort();
+      const call = callZelkBack(session.client, { summary: 'waiting while the editor leaves' }).catch(() => null);
+      await waitUntilWaiting(port);
+      await waitForWindow(xvfb.display, 'viewable');
+      const helpers = await descendants(pid);
+      assert.ok(helpers.length > 0, 'the web view runs helper processes');
+
+      const exited = once(session.transport._process, 'exit');
+      const closedAt = Date.now();
+      session.transport._process.stdin.end();
+      const [code, signal] = await exited;
+      assert.deepEqual({ code, signal }, { code: 0, signal: null });
+      assert.ok(Date.now() - closedAt < 2000, `took ${Date.now() - closedAt} ms`);
+      assert.ok(existsSync(path.join(storageDir(home), 'active_port')), 'the port file stays');
+      await waitFor(() => helpers.every((helper) => !alive(helper)), { timeout: 10_000, what: 'the helpers to end' });
+      await call;
+    } finally {
+      await session.close().catch(() => {});
+      await rm(home, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('server mode without a usable display runs headless', () => {
+  const cases = [
+    { name: 'no DISPLAY', env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined }, toolkitMapped: false },
+    { name: 'empty DISPLAY', env: { DISPLAY: '', WAYLAND_DISPLAY: '' }, toolkitMapped: false },
+    // The library (when built) is tried and finds no display: MCP is served all the same.
+    { name: 'DISPLAY of no X server', env: { DISPLAY: ':31999' },
+      toolkitMapped: existsSync(path.join(path.dirname(zelkBinary()), 'libdeskshell.so')) },
+  ];
+  for (const { name, env, toolkitMapped } of cases) {
+    test(name, async () => {
+      const session = await startClient({ env });
+      try {
+        const info = await session.client.callTool({ name: 'zelk_get_system_info', arguments: {} });
+        assert.ok(info.content[0].text.length > 0);
+        const mapped = await mappedLibraries(session.pid);
+        if (toolkitMapped) assert.ok(mapped.length > 0, 'the toolkit was tried');
+        else assert.deepEqual(mapped, [], 'a headless start maps no toolkit');
+        assert.deepEqual(await descendants(session.pid), [], 'no web view helpers');
+      } finally {
+        await session.close();
+      }
+    });
+  }
+});
+
+// A stand-in for a running server: it answers the port probe and serves a page that reports
+// what it sees: the window's script object, what hide() answered, and a counter it keeps in
+// local storage across starts.
+async function startFakeServer(home, { hide, port: wanted = 0 }) {
+  const reports = [];
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    if (url.pathname === '/report') {
+      reports.push(Object.fromEntries(url.searchParams));
+      response.end('ok');
+      return;
+    }
+    response.setHeader('content-type', 'text/html; charset=utf-8');
+    response.end(`<!doctype html><title>stand-in</title><body><h1>stand-in page</h1><script>
+      const visits = Number(localStorage.getItem('visits') || '0') + 1;
+      localStorage.setItem('visits', String(visits));
+      const api = typeof window.zelkDesk;
+      const report = (extra) => fetch('/report?' + new URLSearchParams({ visits, api, ...extra }));
+      if (${hide}) setTimeout(() => window.zelkDesk.hide().then((answer) => report({ hide: String(answer) })), 300);
+      else report({});
+    </script></body>`);
+  });
+  server.listen(wanted, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  await writeFile(path.join(storageDir(home), 'active_port'), String(port));
+  return { port, reports, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+function startDesktop(home, display) {
+  const child = spawn(zelkBinary(), [], { env: serverEnv(home, { DISPLAY: display }), stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  const exited = once(child, 'exit');
+  return { child, exited, stderr: () => stderr };
+}
+
+describe('desktop mode', { skip }, () => {
+  let xvfb;
+  let home;
+  before(async () => {
+    xvfb = await startXvfb();
+    home = await makeHome();
+  });
+  after(async () => {
+    await xvfb?.stop();
+    if (home) await rm(home, { recursive: true, force: true });
+  });
+
+  test('the window opens on the running server, hands the page hide(), and keeps local storage', async () => {
+    const fake = await startFakeServer(home, { hide: true });
+    const desktop = startDesktop(home, xvfb.display);
+    try {
+      await waitFor(() => fake.reports.find((report) => 'hide' in report), { timeout: 20_000, what: 'the page to call hide()' });
+      assert.deepEqual(fake.reports.at(-1), { visits: '1', api: 'object', hide: 'true' });
+      await waitForWindow(xvfb.display, 'unmapped');
+      assert.ok(alive(desktop.child.pid), 'hiding is not closing');
+      assert.match(desktop.stderr(), new RegExp(`\\[deskshell\\] Connected to active MCP server on port ${fake.port}`));
+      const log = await readFile(path.join(storageDir(home), 'desktop_debug.log'), 'utf8');
+      assert.match(log, new RegExp(`get_active_mcp_port\\(\\) returned: ${fake.port}\\n$`));
+    } finally {
+      desktop.child.kill('SIGTERM');
+      await desktop.exited;
+      await fake.close();
+    }
+
+    // Local storage belongs to the page's origin, so the second start must find the same port.
+    const again = await startFakeServer(home, { hide: false, port: fake.port });
+    const second = startDesktop(home, xvfb.display);
+    try {
+      await waitFor(() => again.reports.length > 0, { timeout: 20_000, what: 'the page to report' });
+      assert.deepEqual(again.reports[0], { visits: '2', api: 'object' }, 'local storage survived the restart');
+      assert.ok(existsSync(path.join(storageDir(home), 'webview_data', 'localstorage')));
+      const id = await waitForWindow(xvfb.display, 'viewable');
+      await closeWindow(xvfb.display, id);
+      const [code, signal] = await second.exited;
+      assert.deepEqual({ code, signal }, { code: 0, signal: null }, 'closing the window ends the desktop program');
+    } finally {
+      second.child.kill('SIGKILL');
+      await again.close();
+    }
+  });
+});
