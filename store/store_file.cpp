@@ -76,7 +76,7 @@ std::filesystem::path StoreFile::lock_path() const { return path_.string() + ".l
 std::optional<nlohmann::ordered_json> StoreFile::load() {
     auto version = read_version(path_);
     if (!version) {
-        if (errno == ENOENT) {
+        if (errno == ENOENT || errno == ENOTDIR) {  // no such file
             seen_ = {};
             return std::nullopt;
         }
@@ -142,7 +142,7 @@ bool StoreFile::save(const Compose& compose) {
     }
     if (!reported_failure_.empty()) {
         reported_failure_.clear();
-        diagnostic(PREFIX, "saved " + path_.string() + " again");
+        diagnostic(PREFIX, path_.string() + " saved again");
     }
     return true;
 }
