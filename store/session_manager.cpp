@@ -1,13 +1,14 @@
 #include "store/session_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <unordered_set>
 
 #include "base/json_file.h"
 #include "base/json_truthiness.h"
 #include "base/local_time.h"
-#include "store/storage_dir.h"
 #include "base/utf8.h"
 
 namespace zelk {
@@ -59,9 +60,14 @@ bool has_status(const ordered_json& record, std::string_view status) {
     return found != record.end() && found->is_string() && found->get_ref<const std::string&>() == status;
 }
 
-bool has_id(const ordered_json& record, const std::string& id) {
+const std::string* id_of(const ordered_json& record) {
     const auto found = record.find("id");
-    return found != record.end() && found->is_string() && found->get_ref<const std::string&>() == id;
+    return found != record.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
+}
+
+bool has_id(const ordered_json& record, const std::string& id) {
+    const std::string* own = id_of(record);
+    return own && *own == id;
 }
 
 bool member_is_truthy(const ordered_json& record, const char* key) {
@@ -108,50 +114,150 @@ SessionManager::~SessionManager() {
     writer_.join();
 }
 
-void SessionManager::flush() {
+bool SessionManager::flush() {
     std::unique_lock lock(mutex_);
+    if (stored_changes_ < changes_ && attempted_changes_ >= changes_) {
+        ++changes_;  // the last save failed: try again
+        changed_.notify_all();
+    }
     const std::uint64_t wanted = changes_;
-    if (saved_changes_ >= wanted) return;
-    flush_requested_ = true;
-    changed_.notify_all();
-    saved_.wait(lock, [&] { return saved_changes_ >= wanted; });
+    if (attempted_changes_ < wanted) {
+        flush_requested_ = true;
+        changed_.notify_all();
+        saved_.wait(lock, [&] { return attempted_changes_ >= wanted; });
+    }
+    return stored_changes_ >= wanted;
 }
 
 void SessionManager::write_changes() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || changes_ != saved_changes_; });
-        if (changes_ == saved_changes_) return;  // stopping with nothing left to write
+        changed_.wait(lock, [&] { return stopping_ || changes_ != attempted_changes_; });
+        if (changes_ == attempted_changes_) return;  // stopping with nothing left to write
         changed_.wait_for(lock, WRITE_DELAY, [&] { return stopping_ || flush_requested_; });
         flush_requested_ = false;
 
-        // The text of dump_pretty(sessions_), from the records' cached texts.
-        const std::uint64_t target = changes_;
-        std::vector<std::shared_ptr<const std::string>> texts;
-        texts.reserve(sessions_.size());
-        for (std::size_t i = 0; i < sessions_.size(); ++i) {
-            if (!record_text_[i]) record_text_[i] = std::make_shared<const std::string>(record_in_list(sessions_[i]));
-            texts.push_back(record_text_[i]);
-        }
+        std::uint64_t target = changes_;
         lock.unlock();
-
-        std::vector<std::string_view> pieces;
-        pieces.reserve(2 * texts.size() + 1);
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            pieces.push_back(i == 0 ? "[\n" : ",\n");
-            pieces.push_back(*texts[i]);
-        }
-        pieces.push_back(texts.empty() ? "[]" : "\n]");
-        try {
-            // A failed write keeps the in-memory list authoritative; the next save writes it whole.
-            store_file_.save(pieces);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "[store] cannot save %s: %s\n", file_.c_str(), error.what());
-        }
-
+        std::vector<std::shared_ptr<const std::string>> texts;
+        const bool saved = store_file_.save([&](const ordered_json* theirs) {
+            std::lock_guard relock(mutex_);
+            target = changes_;
+            return compose_locked(theirs, texts);
+        });
+        texts.clear();  // dropped outside the lock
         lock.lock();
-        saved_changes_ = target;
+        attempted_changes_ = std::max(attempted_changes_, target);
+        if (saved) {
+            stored_changes_ = std::max(stored_changes_, target);
+            forget_saved_locked(target);
+        }
         saved_.notify_all();
+    }
+}
+
+std::vector<std::string_view> SessionManager::compose_locked(const ordered_json* theirs,
+                                                             std::vector<std::shared_ptr<const std::string>>& texts) {
+    if (theirs) take_in_locked(*theirs);
+    // The text of dump_pretty(list), from the records' cached texts.
+    texts.reserve(sessions_.size());
+    for (auto& entry : sessions_) {
+        if (!entry.text) entry.text = std::make_shared<const std::string>(record_in_list(entry.record));
+        texts.push_back(entry.text);
+    }
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * texts.size() + 1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        pieces.push_back(i == 0 ? "[\n" : ",\n");
+        pieces.push_back(*texts[i]);
+    }
+    pieces.push_back(texts.empty() ? "[]" : "\n]");
+    return pieces;
+}
+
+// Merges the list another process wrote into ours (the rules are in the header).
+void SessionManager::take_in_locked(const ordered_json& theirs) {
+    if (!is_list_of_records(theirs)) {
+        store_file_.reject("holds no JSON array of conversation objects");
+        return;
+    }
+    std::unordered_map<std::string, std::size_t> ours;  // first record of each id
+    for (std::size_t i = 0; i < sessions_.size(); ++i) {
+        if (const std::string* id = id_of(sessions_[i].record)) ours.emplace(*id, i);
+    }
+    std::unordered_set<std::string> in_theirs;
+    for (const auto& record : theirs) {
+        if (const std::string* id = id_of(record)) in_theirs.insert(*id);
+    }
+    // A record created here whose id another process happened to pick as well gets a new one.
+    for (auto created = created_ids_.begin(); created != created_ids_.end();) {
+        const auto mine = ours.find(created->first);
+        if (!in_theirs.count(created->first) || mine == ours.end()) {
+            ++created;
+            continue;
+        }
+        const std::string old_id = created->first;
+        const std::string new_id = unused_id_locked(&theirs);
+        const std::size_t index = mine->second;
+        sessions_[index].record["id"] = new_id;
+        sessions_[index].text.reset();
+        ours.erase(mine);
+        ours.emplace(new_id, index);
+        if (const auto change = changed_ids_.find(old_id); change != changed_ids_.end()) {
+            changed_ids_.emplace(new_id, change->second);
+            changed_ids_.erase(change);
+        }
+        const std::uint64_t number = created->second;
+        created = created_ids_.erase(created);
+        created_ids_.emplace(new_id, number);
+        if (current_id_ == old_id) current_id_ = new_id;
+    }
+
+    const auto current = current_id_ ? ours.find(*current_id_) : ours.end();
+    const bool waiting_here = current != ours.end() && has_status(sessions_[current->second].record, "waiting");
+    std::vector<Entry> merged;
+    merged.reserve(theirs.size() + changed_ids_.size());
+    std::unordered_set<std::string> placed;
+    for (const auto& record : theirs) {
+        const std::string* id = id_of(record);
+        if (!id || !placed.insert(*id).second) {  // no id, or a later duplicate: nothing here acts on it
+            merged.push_back({record, nullptr});
+            continue;
+        }
+        if (deleted_ids_.count(*id)) continue;
+        const auto mine = ours.find(*id);
+        if (mine != ours.end() && changed_ids_.count(*id)) {
+            merged.push_back(std::move(sessions_[mine->second]));
+            continue;
+        }
+        Entry entry{record, nullptr};
+        if (mine != ours.end() && sessions_[mine->second].record == record) entry.text = sessions_[mine->second].text;
+        if (waiting_here && mine == current && has_status(record, "interrupted")) {
+            // Another store started while a call waits here: the conversation is not over.
+            entry.record["status"] = "waiting";
+            entry.record["completed_at"] = nullptr;
+            entry.record["feedback"] = nullptr;
+            changed_ids_[*id] = changes_;
+        }
+        merged.push_back(std::move(entry));
+    }
+    // Ours that the file lacks: created here, or changed here after a deletion elsewhere.
+    for (std::size_t i = 0; i < sessions_.size(); ++i) {
+        const std::string* id = id_of(sessions_[i].record);
+        if (id && !in_theirs.count(*id) && changed_ids_.count(*id) && ours.at(*id) == i) {
+            merged.push_back(std::move(sessions_[i]));
+        }
+    }
+    sessions_ = std::move(merged);
+    if (current_id_ && !index_of_locked(*current_id_)) {  // deleted elsewhere
+        current_id_.reset();
+        force_new_ = true;
+    }
+}
+
+void SessionManager::forget_saved_locked(std::uint64_t saved_up_to) {
+    for (auto* numbers : {&changed_ids_, &created_ids_, &deleted_ids_}) {
+        std::erase_if(*numbers, [&](const auto& item) { return item.second <= saved_up_to; });
     }
 }
 
@@ -164,30 +270,42 @@ void SessionManager::load() {
     }
     // A conversation that was waiting when the last process ended can no longer be answered.
     const std::string now = iso_local_timestamp();
+    sessions_.reserve(loaded->size());
     for (auto& record : *loaded) {
-        if (has_status(record, "waiting")) {
-            record["status"] = "interrupted";
-            record["completed_at"] = now;
+        sessions_.push_back({std::move(record), nullptr});
+        if (has_status(sessions_.back().record, "waiting")) {
+            sessions_.back().record["status"] = "interrupted";
+            sessions_.back().record["completed_at"] = now;
+            touched_locked(sessions_.size() - 1);
         }
     }
-    sessions_ = std::move(*loaded);
-    record_text_.assign(sessions_.size(), nullptr);
-    try {
-        save_locked();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "[store] cannot rewrite %s: %s\n", file_.c_str(), error.what());
-    }
+    save_locked();
 }
 
 void SessionManager::save_locked() {
-    ensure_private_dir(storage_dir_);  // a missing directory that cannot be made is the caller's error
     ++changes_;
     changed_.notify_one();
 }
 
+void SessionManager::touched_locked(std::size_t index) {
+    sessions_[index].text.reset();
+    if (const std::string* id = id_of(sessions_[index].record)) changed_ids_[*id] = changes_ + 1;  // the save to come
+}
+
+std::string SessionManager::unused_id_locked(const ordered_json* also_avoid) const {
+    for (;;) {
+        std::string id = new_session_id();
+        bool taken = index_of_locked(id).has_value();
+        if (also_avoid) {
+            for (const auto& record : *also_avoid) taken = taken || has_id(record, id);
+        }
+        if (!taken) return id;
+    }
+}
+
 std::optional<std::size_t> SessionManager::index_of_locked(const std::string& session_id) const {
     for (std::size_t i = 0; i < sessions_.size(); ++i) {
-        if (has_id(sessions_[i], session_id)) return i;
+        if (has_id(sessions_[i].record, session_id)) return i;
     }
     return std::nullopt;
 }
@@ -200,7 +318,7 @@ ordered_json* SessionManager::current_locked() {
     const auto index = current_index_locked();
     if (!index) return nullptr;
     touched_locked(*index);  // every caller changes it
-    return &sessions_[*index];
+    return &sessions_[*index].record;
 }
 
 ordered_json SessionManager::create_session(const std::string& summary_in, const std::string& project_dir) {
@@ -208,7 +326,7 @@ ordered_json SessionManager::create_session(const std::string& summary_in, const
     const std::string summary = utf8::repair(summary_in);
     const bool greeting = _is_greeting(summary);
     ordered_json record = {
-        {"id", new_session_id()},
+        {"id", ""},  // picked under the lock, unique in this store
         {"timestamp", now},
         {"project_directory", utf8::repair(project_dir)},
         {"summary", summary},
@@ -222,9 +340,13 @@ ordered_json SessionManager::create_session(const std::string& summary_in, const
         {"completed_at", nullptr},
     };
     std::lock_guard lock(mutex_);
-    sessions_.push_back(record);
-    record_text_.emplace_back();
-    current_id_ = record["id"].get<std::string>();
+    const std::string id = unused_id_locked();
+    record["id"] = id;
+    deleted_ids_.erase(id);
+    created_ids_[id] = changes_ + 1;
+    sessions_.push_back({record, nullptr});
+    touched_locked(sessions_.size() - 1);
+    current_id_ = id;
     force_new_ = false;
     save_locked();
     return record;
@@ -293,7 +415,7 @@ void SessionManager::timeout_session() {
 ordered_json SessionManager::get_all_sessions() const {
     std::lock_guard lock(mutex_);
     ordered_json newest_first = ordered_json::array();
-    for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) newest_first.push_back(*it);
+    for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) newest_first.push_back(it->record);
     return newest_first;
 }
 
@@ -301,14 +423,14 @@ std::optional<ordered_json> SessionManager::get_session(const std::string& sessi
     std::lock_guard lock(mutex_);
     const auto index = index_of_locked(session_id);
     if (!index) return std::nullopt;
-    return sessions_[*index];
+    return sessions_[*index].record;
 }
 
 bool SessionManager::visit_current_session(const std::function<void(const ordered_json& record)>& visit) const {
     std::lock_guard lock(mutex_);
     const auto index = current_index_locked();
     if (!index) return false;
-    visit(sessions_[*index]);
+    visit(sessions_[*index].record);
     return true;
 }
 
@@ -317,7 +439,7 @@ bool SessionManager::switch_to_session(const std::string& session_id) {
     const auto index = index_of_locked(session_id);
     if (!index) return false;
     current_id_ = session_id;
-    auto& record = sessions_[*index];
+    auto& record = sessions_[*index].record;
     if (has_status(record, "interrupted") || has_status(record, "completed") || has_status(record, "timeout")) {
         record["status"] = "waiting";
         record["completed_at"] = nullptr;
@@ -333,8 +455,10 @@ bool SessionManager::delete_session(const std::string& session_id) {
     std::lock_guard lock(mutex_);
     const auto index = index_of_locked(session_id);
     if (!index) return false;
-    sessions_.erase(*index);
-    record_text_.erase(record_text_.begin() + static_cast<std::ptrdiff_t>(*index));
+    sessions_.erase(sessions_.begin() + static_cast<std::ptrdiff_t>(*index));
+    changed_ids_.erase(session_id);
+    created_ids_.erase(session_id);
+    deleted_ids_[session_id] = changes_ + 1;
     if (current_id_ == session_id) {
         current_id_.reset();
         force_new_ = true;
@@ -345,8 +469,13 @@ bool SessionManager::delete_session(const std::string& session_id) {
 
 void SessionManager::clear_sessions() {
     std::lock_guard lock(mutex_);
-    sessions_ = ordered_json::array();
-    record_text_.clear();
+    // Deletes what this store knows; records other processes added meanwhile stay.
+    for (const auto& entry : sessions_) {
+        if (const std::string* id = id_of(entry.record)) deleted_ids_[*id] = changes_ + 1;
+    }
+    sessions_.clear();
+    changed_ids_.clear();
+    created_ids_.clear();
     current_id_.reset();
     force_new_ = true;
     save_locked();
@@ -356,7 +485,7 @@ bool SessionManager::rename_session(const std::string& session_id, const std::st
     std::lock_guard lock(mutex_);
     const auto index = index_of_locked(session_id);
     if (!index) return false;
-    sessions_[*index]["custom_title"] = utf8::repair(new_title);
+    sessions_[*index].record["custom_title"] = utf8::repair(new_title);
     touched_locked(*index);
     save_locked();
     return true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,8 +25,22 @@ using ordered_json = nlohmann::ordered_json;
 
 // Every change is saved at once by the store's own writer thread, so that the thread
 // that made the change (often a reply being handed to a waiting call) never waits for
-// the disk. A change that cannot create the storage directory throws
-// std::filesystem::filesystem_error after it was made in memory.
+// the disk. Changes never throw for the disk's sake: a change is made in memory, stays
+// there when its save fails (reported once on stderr) and is written by the next save
+// that succeeds. A caller that must know whether its change reached the disk calls
+// flush() after it.
+//
+// Several processes may share one storage directory. Each save holds the store's lock
+// file and, when another process replaced sessions.json since this store last read or
+// wrote it, merges by record id first:
+// - records this store changed (or created) since its last save win for their ids;
+// - records it deleted stay deleted (clear_sessions deletes the records it knows);
+// - everything else is taken from the file: records others added or changed, and the
+//   deletions others made of records this store has not changed since its last save
+//   (a record changed here survives a deletion elsewhere, so a reply is never lost);
+// - this store's current conversation, while it waits here, is not taken as
+//   "interrupted" from another store that started meanwhile.
+// The merged list becomes this store's list, too.
 class SessionManager {
 public:
     explicit SessionManager(std::filesystem::path storage_dir);
@@ -58,37 +73,57 @@ public:
 
     const std::filesystem::path& file_path() const { return file_; }
 
-    // Returns once every change made before the call is in the file (or its write failed).
-    void flush();
+    // Writes every change not yet in the file (a change whose save failed is tried again)
+    // and returns once that is done: true when every change made before the call is in
+    // the file, false when the save failed (the changes stay in memory).
+    bool flush();
 
 private:
+    struct Entry {
+        ordered_json record;
+        // The record's text as it stands inside the file; null when it must be serialised
+        // again. Saves then cost one serialisation per changed record, and a save can go
+        // on writing these texts after the lock is released.
+        std::shared_ptr<const std::string> text;
+    };
+    using ChangeNumbers = std::unordered_map<std::string, std::uint64_t>;
+
     void load();
     // Schedules a save of the whole list; the writer thread does the work.
     void save_locked();
     void write_changes();
+    // What the writer writes, after merging what another process wrote (`theirs`).
+    std::vector<std::string_view> compose_locked(const ordered_json* theirs,
+                                                 std::vector<std::shared_ptr<const std::string>>& texts);
+    void take_in_locked(const ordered_json& theirs);
+    void forget_saved_locked(std::uint64_t saved_up_to);
     ordered_json* current_locked();
     std::optional<std::size_t> current_index_locked() const;
     std::optional<std::size_t> index_of_locked(const std::string& session_id) const;
-    // Marks a record as changed, so that the next save serialises it again.
-    void touched_locked(std::size_t index) { record_text_[index].reset(); }
+    std::string unused_id_locked(const ordered_json* also_avoid = nullptr) const;
+    // Marks a record as changed by this store, to be serialised and saved again.
+    void touched_locked(std::size_t index);
 
     std::filesystem::path storage_dir_;
     std::filesystem::path file_;
     StoreFile store_file_;  // used by the writer thread alone after construction
     mutable std::mutex mutex_;
-    ordered_json sessions_ = ordered_json::array();
-    // Each record's text as it stands inside the file; null when it must be
-    // serialised again. Saves then cost one serialisation per changed record, and a
-    // save can go on writing these texts after the lock is released.
-    std::vector<std::shared_ptr<const std::string>> record_text_;
+    std::vector<Entry> sessions_;
+    // Ids changed, created or deleted here and not yet saved, each with the number of
+    // its latest change (a save covering that number has written it).
+    ChangeNumbers changed_ids_;
+    ChangeNumbers created_ids_;
+    ChangeNumbers deleted_ids_;
     std::optional<std::string> current_id_;  // guarded by mutex_
     std::atomic<bool> force_new_{true};
 
-    // The writer: changes_ counts scheduled saves, saved_changes_ those written.
+    // The writer: changes_ counts scheduled saves, attempted_changes_ those the writer
+    // tried to write, stored_changes_ those that reached the file.
     std::condition_variable changed_;
     std::condition_variable saved_;
     std::uint64_t changes_ = 0;
-    std::uint64_t saved_changes_ = 0;
+    std::uint64_t attempted_changes_ = 0;
+    std::uint64_t stored_changes_ = 0;
     bool flush_requested_ = false;
     bool stopping_ = false;
     std::thread writer_;

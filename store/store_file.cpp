@@ -1,15 +1,26 @@
 #include "store/store_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
+#include <system_error>
 
+#include "base/diagnostics.h"
+#include "base/file_lock.h"
 #include "base/json_file.h"
+#include "base/json_input.h"
 #include "store/storage_dir.h"
 
 namespace zelk {
 namespace {
+
+const std::string_view PREFIX = "[store] ";
 
 std::string compact_time() {
     const std::time_t now = std::time(nullptr);
@@ -20,63 +31,124 @@ std::string compact_time() {
     return text;
 }
 
-std::string one_line(std::string_view text) {
-    std::string line(text);
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') c = ' ';
+FileIdentity identity_of(const struct stat& info) {
+    return {true, info.st_dev, info.st_ino, info.st_size,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+FileIdentity identity_at(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return identity_of(info);
+}
+
+// The file's bytes and the version they were read from; nullopt (errno set) on failure.
+std::optional<std::pair<std::string, FileIdentity>> read_version(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<std::pair<std::string, FileIdentity>> result;
+    if (::fstat(fd, &info) == 0) {
+        std::string content;
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                if (got == 0) result.emplace(std::move(content), identity_of(info));
+                break;
+            }
+            content.append(buffer, static_cast<std::size_t>(got));
+        }
     }
-    return line;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
 }
 
 }  // namespace
 
+StoreFile::StoreFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+std::filesystem::path StoreFile::lock_path() const { return path_.string() + ".lock"; }
+
 std::optional<nlohmann::ordered_json> StoreFile::load() {
-    std::error_code error;
-    if (!std::filesystem::exists(path_, error) && !error) return std::nullopt;
-    const auto text = read_whole_file(path_);
-    if (!text) {
+    auto version = read_version(path_);
+    if (!version) {
+        if (errno == ENOENT || errno == ENOTDIR) {  // no such file
+            seen_ = {};
+            return std::nullopt;
+        }
+        seen_ = identity_at(path_);
         reject(std::string("cannot be read: ") + std::strerror(errno));
         return std::nullopt;
     }
+    seen_ = version->second;
     try {
-        return nlohmann::ordered_json::parse(*text);
-    } catch (const nlohmann::json::exception& parse_error) {
-        reject(std::string("is not valid JSON: ") + parse_error.what());
+        return parse_json_input(version->first);
+    } catch (const JsonInputError& error) {
+        reject(std::string("is not valid JSON: ") + error.what());
         return std::nullopt;
     }
 }
 
 void StoreFile::reject(std::string_view reason) {
     unusable_ = true;
-    std::fprintf(stderr, "[store] %s %s; starting without it, it will be moved aside before the next save\n",
-                 path_.c_str(), one_line(reason).c_str());
+    diagnostic(PREFIX, path_.string() + " " + std::string(reason) +
+                           "; starting without it, it will be moved aside before the next save");
 }
 
-bool StoreFile::set_aside_unusable_file() {
+bool StoreFile::changed_since_seen() const { return identity_at(path_) != seen_; }
+
+void StoreFile::set_aside_unusable_file() {
     const std::string base = path_.string() + ".unreadable-" + compact_time();
     std::filesystem::path target = base;
     std::error_code error;
     for (int n = 2; std::filesystem::exists(target, error); ++n) target = base + "-" + std::to_string(n);
     if (std::rename(path_.c_str(), target.c_str()) == 0) {
         set_aside_to_ = target;
-        return true;
+    } else if (errno != ENOENT) {  // gone meanwhile: nothing left to keep
+        throw std::system_error(errno, std::generic_category(), "cannot move the unusable file aside");
     }
-    if (errno == ENOENT) return true;  // gone meanwhile: nothing left to keep
-    if (!set_aside_failure_reported_) {
-        set_aside_failure_reported_ = true;
-        std::fprintf(stderr, "[store] cannot move %s aside (%s); not overwriting it\n", path_.c_str(),
-                     std::strerror(errno));
-    }
-    return false;
+    unusable_ = false;
 }
 
-bool StoreFile::save(std::span<const std::string_view> pieces) {
-    ensure_private_dir(path_.parent_path());
-    if (unusable_) {
-        if (!set_aside_unusable_file()) return false;
-        unusable_ = false;
+void StoreFile::write(const std::vector<std::string_view>& pieces) {
+    errno = 0;
+    if (!write_file_atomically(path_, pieces)) {
+        throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot write the file");
     }
-    return write_file_atomically(path_, pieces);
+    seen_ = identity_at(path_);  // still under the lock: nobody else replaced it since
+}
+
+bool StoreFile::save(const Compose& compose) {
+    try {
+        ensure_private_dir(path_.parent_path());
+        const FileLock lock(lock_path());
+        std::optional<nlohmann::ordered_json> theirs;
+        if (changed_since_seen()) theirs = load();
+        const std::vector<std::string_view> pieces = compose(theirs ? &*theirs : nullptr);
+        if (unusable_) set_aside_unusable_file();
+        write(pieces);
+    } catch (const std::exception& error) {
+        const std::string reason = error.what();
+        if (reason != reported_failure_) {
+            reported_failure_ = reason;
+            diagnostic(PREFIX, "cannot save " + path_.string() + ": " + reason +
+                                   "; the change is kept in memory and saved with the next change");
+        }
+        return false;
+    }
+    if (!reported_failure_.empty()) {
+        reported_failure_.clear();
+        diagnostic(PREFIX, path_.string() + " saved again");
+    }
+    return true;
+}
+
+bool StoreFile::save(std::string_view content) {
+    return save([content](const nlohmann::ordered_json*) { return std::vector<std::string_view>{content}; });
 }
 
 }  // namespace zelk

@@ -1,43 +1,79 @@
 #pragma once
-// The JSON file of one store: read once at start, replaced whole on every save.
-// A file that cannot be used is never overwritten: it is reported once and moved
-// aside (name.unreadable-TIME) just before the first save replaces it.
+// The JSON file of one store, shared by every process that uses the storage directory.
+//
+// Saves hold an advisory lock (flock on name.lock beside the file, 0600), so that one
+// process at a time reads, merges and replaces the file. A save that finds the file
+// replaced by another process since we last read or wrote it (size, modification time
+// or inode differ) hands its content to the store to merge with its own changes first.
+//
+// A file that cannot be used is never overwritten: it is reported once and moved aside
+// (name.unreadable-TIME) just before the save that replaces it.
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace zelk {
 
+// One version of a file: every save creates a new file (a new inode), and any other
+// writer changes its size or modification time.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified_ns = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class StoreFile {
 public:
-    explicit StoreFile(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit StoreFile(std::filesystem::path path);
 
     const std::filesystem::path& path() const { return path_; }
 
-    // The parsed content; nullopt when the file is missing (silently) or cannot be
-    // read or parsed (reported on stderr).
+    // The parsed content (nesting and numbers bounded like any input from outside);
+    // nullopt when the file is missing (silently) or cannot be read or parsed (reported
+    // on stderr). Remembers which version of the file it read.
     std::optional<nlohmann::ordered_json> load();
     // For content that parsed but has the wrong shape for the store.
     void reject(std::string_view reason);
 
-    // Creates the storage directory when missing (throws when it cannot) and replaces
-    // the file. False when the file could not be written; the old one then stays.
-    bool save(std::string_view content) { return save(std::span(&content, 1)); }
-    bool save(std::span<const std::string_view> pieces);
+    // True when the file is no longer the version we last read or wrote.
+    bool changed_since_seen() const;
+
+    // Gets what to write. `theirs` is the file's content when another process replaced
+    // the file since we last read or wrote it, for the store to merge its own changes
+    // into; null otherwise (also when that file is gone or unusable). The returned
+    // pieces are written in order and must stay valid until save returns.
+    using Compose = std::function<std::vector<std::string_view>(const nlohmann::ordered_json* theirs)>;
+
+    // One save under the lock: creates the storage directory when missing, reads the
+    // file when another process changed it, calls `compose`, sets an unusable file
+    // aside and replaces the file. False when it failed (the old file then stays): a run
+    // of failures is reported once on stderr, when it begins or its reason changes.
+    bool save(const Compose& compose);
+    bool save(std::string_view content);
 
     // Where an unusable file was moved, once that happened.
     const std::optional<std::filesystem::path>& set_aside_to() const { return set_aside_to_; }
 
 private:
-    bool set_aside_unusable_file();
+    std::filesystem::path lock_path() const;
+    void set_aside_unusable_file();
+    void write(const std::vector<std::string_view>& pieces);
 
     std::filesystem::path path_;
+    FileIdentity seen_;  // the version we last read or wrote
     bool unusable_ = false;
-    bool set_aside_failure_reported_ = false;
+    std::string reported_failure_;  // the reason of the current run of failed saves
     std::optional<std::filesystem::path> set_aside_to_;
 };
 

@@ -40,6 +40,9 @@ std::string_view last_path_segment(std::string_view path) { return path.substr(p
 
 ordered_json ok_reply() { return {{"status", "ok"}}; }
 ordered_json status_error(const char* error) { return {{"status", "error"}, {"error", error}}; }
+// The store keeps a change it could not write and tries again at the next save; the user is
+// told now, so a refused disk is not mistaken for a saved change.
+constexpr const char* NOT_SAVED = "The change could not be saved to disk";
 
 // Missing or malformed members count 0; stored counts beyond the range count as its end.
 std::int64_t number_member(const ordered_json& record, const char* key) {
@@ -119,15 +122,15 @@ void FeedbackHandler::do_GET() {
 void FeedbackHandler::do_POST() {
     SessionManager& sessions = core_._session_mgr;
     if (path_.starts_with(SESSION_PREFIX) && path_.ends_with("/delete")) {
-        if (sessions.delete_session(std::string(path_field(path_, 3))))
-            _json_response(ok_reply());
-        else
+        if (!sessions.delete_session(std::string(path_field(path_, 3))))
             _json_response(status_error("Session not found"), 404);
+        else
+            answer_saved(ok_reply());
     } else if (path_.starts_with(SESSION_PREFIX) && path_.ends_with("/rename")) {
         handle_rename(std::string(path_field(path_, 3)));
     } else if (path_ == "/api/sessions/clear") {
         sessions.clear_sessions();
-        _json_response(ok_reply());
+        answer_saved(ok_reply());
     } else if (path_ == "/api/force-new-conversation") {
         sessions.force_new_conversation();
         _json_response(ok_reply());
@@ -139,8 +142,10 @@ void FeedbackHandler::do_POST() {
     } else if (path_ == "/api/settings") {
         _handle_save_settings();
     } else if (path_ == "/api/settings/reset") {
-        core_._settings_mgr.reset();
-        _json_response(core_._settings_mgr.get_all());
+        if (core_._settings_mgr.reset())
+            _json_response(core_._settings_mgr.get_all());
+        else
+            _json_response({{"error", NOT_SAVED}}, 500);
     } else if (path_ == "/api/vscode-auto-approve") {
         handle_vscode_auto_approve();
     } else if (path_ == "/submit") {
@@ -188,7 +193,10 @@ void FeedbackHandler::_handle_save_settings() {
     ordered_json settings;
     try {
         settings = parse_json_input(body_text());
-        core_._settings_mgr.update(settings);
+        if (!core_._settings_mgr.update(settings)) {
+            _json_response({{"error", NOT_SAVED}}, 500);
+            return;
+        }
     } catch (const JsonInputError& e) {
         _json_response({{"error", e.what()}}, 400);
         return;
@@ -203,6 +211,13 @@ void FeedbackHandler::_json_response(const ordered_json& data, unsigned status) 
     response_ = json_reply(data, status);
 }
 
+void FeedbackHandler::answer_saved(const ordered_json& data) {
+    if (core_._session_mgr.flush())
+        _json_response(data);
+    else
+        _json_response(status_error(NOT_SAVED), 500);
+}
+
 void FeedbackHandler::handle_rename(const std::string& session_id) {
     const ordered_json data = try_parse_json_input(body_text()).value_or(nullptr);
     const bool readable = data.is_object() && (!data.contains("title") || data["title"].is_string());
@@ -212,7 +227,7 @@ void FeedbackHandler::handle_rename(const std::string& session_id) {
     }
     const std::string title = text::strip_utf8(string_member(data, "title"));
     if (!title.empty() && core_._session_mgr.rename_session(session_id, title))
-        _json_response(ok_reply());
+        answer_saved(ok_reply());
     else
         _json_response(status_error("Session not found or empty title"), 400);
 }

@@ -46,6 +46,8 @@ public:
     void _handle_submit();
     void _handle_save_settings();
     void _json_response(const nlohmann::ordered_json& data, unsigned status = 200);
+    // `data` once the conversations' change is on disk, else a 500 in the status shape.
+    void answer_saved(const nlohmann::ordered_json& data);
 
 private:
     // The body decoded as UTF-8; throws when it is not.

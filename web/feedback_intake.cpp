@@ -198,7 +198,7 @@ void FeedbackHandler::_handle_switch_session() {
     if (const auto record = core_._session_mgr.get_session(session_id)) {
         core_.state._current.with([&](CurrentReport& current) { current.summary = string_member(*record, "summary"); });
     }
-    _json_response({{"status", "ok"}});
+    answer_saved({{"status", "ok"}});
 }
 
 }  // namespace zelk

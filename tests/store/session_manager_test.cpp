@@ -384,7 +384,10 @@ TEST_F(SessionManagerTest, RecordsWithoutIdOrStatusAreKeptAndNeverMatched) {
 TEST_F(SessionManagerTest, SaveFailsLoudlyWhenTheStorageDirectoryCannotBeCreated) {
     write_text(temp_ / "blocker", "a file where the directory should be");
     SessionManager store(temp_ / "blocker" / "store");
-    EXPECT_THROW(store.create_session(REPORT, "/p"), std::filesystem::filesystem_error);
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(store.create_session(REPORT, "/p"));
+    EXPECT_FALSE(store.flush()) << "the caller learns that the change is not saved";
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), StartsWith("[store] cannot save "));
     EXPECT_EQ(store.get_all_sessions().size(), 1u) << "the in-memory change stays";
 }
 

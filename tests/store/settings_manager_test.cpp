@@ -232,8 +232,8 @@ TEST_F(SettingsManagerTest, ExtraKeysOfTheFileSurviveUpdatesAndVanishOnReset) {
     std::filesystem::create_directories(dir());
     write_text(file(), R"({"extra": {"a": [1, 2.5]}, "font_size": 99, "theme": "black"})");
     SettingsManager store(dir());
-    EXPECT_EQ(store.get("font_size", 0), 99) << "the file is merged without validation";
-    EXPECT_EQ(store.get("theme", ""), "black");
+    EXPECT_EQ(store.get("font_size", 0), 20) << "the file's members pass the page's tests";
+    EXPECT_EQ(store.get("theme", ""), "dark");
 
     store.update({{"font_size", 16}});
     const std::string saved = read_text(file());

@@ -112,6 +112,22 @@ TEST_F(HostileInputTest, AReplyReachesTheCallEvenWhenTheStorageDirectoryIsAFile)
     EXPECT_TRUE(still_serving());
 }
 
+TEST_F(HostileInputTest, SaveRoutesAnswerAnErrorWhenTheDiskRefuses) {
+    const int port = service_.http_port();
+    const std::string id = service_.sessions().create_session("A report about saving", "/p").at("id");
+    ASSERT_TRUE(service_.sessions().flush());
+    std::filesystem::remove_all(service_.storage_dir());
+    std::ofstream(service_.storage_dir()) << "not a directory";
+    const std::string not_saved = R"({"status": "error", "error": "The change could not be saved to disk"})";
+
+    EXPECT_EQ(post_json(port, "/api/settings", {{"auto_open_browser", false}}).status, 500u);
+    const HttpReply renamed = post_json(port, "/api/session/" + id + "/rename", {{"title", "New name"}});
+    EXPECT_EQ(renamed.status, 500u);
+    EXPECT_EQ(renamed.body, not_saved);
+    EXPECT_EQ(http_post(port, "/api/session/" + id + "/delete").body, not_saved);
+    EXPECT_TRUE(still_serving());
+}
+
 TEST(ConnectionLimitsTest, SilentConnectionsAreClosedAfterTheirLimit) {
     ShortLimits limits(300ms);
     WebService service;
