@@ -39,8 +39,12 @@ void check_rule(const std::string& key, const ordered_json& value) {
 
 // The same content as settings.json: whatever it holds, the store starts with every member.
 void check_load(std::string_view text) {
-    static const std::filesystem::path storage = zelk::fuzz::scratch_home() / "settings-store";
-    zelk::testing::reset_to_single_file(storage / "settings.json", std::string(text));
+    static const std::filesystem::path storage = [] {
+        const auto dir = zelk::fuzz::scratch_home() / "settings-store";
+        std::filesystem::create_directories(dir);
+        return dir;
+    }();
+    zelk::testing::write_text(storage / "settings.json", std::string(text));
     const zelk::SettingsManager settings(storage);
     const ordered_json record = settings.get_all();
     check(record.is_object(), "the settings record is an object");

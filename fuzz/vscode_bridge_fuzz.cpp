@@ -1,6 +1,8 @@
 // The editor bridge on arbitrary settings-file text: the comment stripper, the read and the
 // in-place write. Stripping only ever removes text; on a plain JSON object without the
 // member, writing either value adds it so that reading gives that value back.
+#include <nlohmann/json.hpp>
+
 #include "base/utf8.h"
 #include "fuzz_support.h"
 #include "store/vscode_bridge.h"
@@ -23,14 +25,16 @@ bool is_plain_object_without_member(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::filesystem::path settings_file = [] {
         zelk::fuzz::scratch_home();
-        return std::filesystem::path(zelk::_get_vscode_settings_path());
+        const std::filesystem::path file = zelk::_get_vscode_settings_path();
+        std::filesystem::create_directories(file.parent_path());
+        return file;
     }();
     const std::string_view input = zelk::fuzz::as_text(data, size);
 
     const std::string stripped = zelk::_strip_json_comments(input);
     check(stripped.size() <= zelk::utf8::repair(input).size(), "stripping comments never adds text");
 
-    zelk::testing::reset_to_single_file(settings_file, std::string(input));
+    zelk::testing::write_text(settings_file, std::string(input));
     const bool before = zelk::_read_vscode_auto_approve();
     const bool written = zelk::_write_vscode_auto_approve(!before);
     const bool after = zelk::_read_vscode_auto_approve();
