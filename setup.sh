@@ -52,10 +52,11 @@ sanitized_checks() {
     -DZELK_SANITIZE=address,undefined >/dev/null
   cmake --build "$checked" -j2
   ctest --test-dir "$checked" --output-on-failure --timeout 900 -L cpp
-  ctest --test-dir "$checked" --output-on-failure -L fuzz
+  ctest --test-dir "$checked" --output-on-failure -L fuzz -j2
 
   echo "[setup] thread sanitizer" >&2
-  cmake -S . -B "$threaded" "${flags[@]}" -DZELK_SANITIZE=thread >/dev/null
+  # -Wno-tsan: the sanitizer's note on Asio's fences, once per inlined use.
+  cmake -S . -B "$threaded" "${flags[@]}" -DZELK_SANITIZE=thread -DCMAKE_CXX_FLAGS=-Wno-tsan >/dev/null
   cmake --build "$threaded" -j2 --target core_tests store_tests web_tests
   ctest --test-dir "$threaded" --output-on-failure --timeout 900 -L concurrency
 }
