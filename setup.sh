@@ -9,7 +9,8 @@ build_dir="${ZELK_BUILD_DIR:-build}"
 
 apt_packages=(build-essential cmake pkg-config libboost-dev nlohmann-json3-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev xdg-utils zenity chromium xvfb xauth wrk fonts-noto-cjk
-  fonts-noto-color-emoji fonts-thai-tlwg libgtk-3-dev libwebkit2gtk-4.1-dev x11-utils imagemagick)
+  fonts-noto-color-emoji fonts-thai-tlwg libgtk-3-dev libwebkit2gtk-4.1-dev x11-utils imagemagick
+  clang-14 libclang-rt-14-dev)
 
 install_missing() {
   local missing=() sudo=""
@@ -41,6 +42,34 @@ build() {
   cmake --build "$build_dir" -j2
 }
 
+# The C++ suites again under the sanitizers, and the fuzz targets. One clang tree serves
+# the address and undefined-behaviour sanitizers and libFuzzer (its suites and fuzzers
+# share the instrumented libraries); a second tree has the thread sanitizer, for the suites
+# where threads meet. Both build only what they run, at -O1 to keep the build short.
+sanitized_checks() {
+  local checked="$build_dir-asan" threaded="$build_dir-tsan"
+  local flags=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DZELK_BUILD_BENCH=OFF)
+  export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_string_checks=1"
+  export UBSAN_OPTIONS="print_stacktrace=1"
+  export TSAN_OPTIONS="second_deadlock_stack=1"
+
+  echo "[setup] address and undefined-behaviour sanitizers, and the fuzz targets" >&2
+  cmake -S . -B "$checked" "${flags[@]}" -DCMAKE_CXX_COMPILER=clang++-14 -DZELK_FUZZ=ON \
+    -DZELK_SANITIZE=address,undefined >/dev/null
+  local suites=(base_tests store_tests core_tests mcp_tests web_tests service_tests)
+  local fuzzers=(codecs_fuzz http_request_fuzz mcp_lines_fuzz settings_rules_fuzz title_heuristics_fuzz
+    vscode_bridge_fuzz)
+  cmake --build "$checked" -j2 --target "${suites[@]}" "${fuzzers[@]}"
+  ctest --test-dir "$checked" --output-on-failure --timeout 900 -L cpp
+  ctest --test-dir "$checked" --output-on-failure -L fuzz -j2
+
+  echo "[setup] thread sanitizer" >&2
+  # -Wno-tsan: the sanitizer's note on Asio's fences, once per inlined use.
+  cmake -S . -B "$threaded" "${flags[@]}" -DZELK_SANITIZE=thread -DCMAKE_CXX_FLAGS=-Wno-tsan >/dev/null
+  cmake --build "$threaded" -j2 --target core_tests store_tests web_tests
+  ctest --test-dir "$threaded" --output-on-failure --timeout 900 -L concurrency
+}
+
 # Our logo goes into the storage directory when none is there.
 place_logo() {
   local storage="$HOME/.mcp-ai-zelk"
@@ -56,6 +85,7 @@ build
 case "$mode" in
   test)
     ctest --test-dir "$build_dir" --output-on-failure --timeout 900
+    sanitized_checks
     ;;
   start)
     place_logo

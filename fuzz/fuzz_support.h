@@ -1,0 +1,37 @@
+#pragma once
+// What the fuzz targets share: a scratch home for everything a target writes, and the
+// check that turns a broken promise into a finding.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+#include "support/temp_dir.h"
+
+namespace zelk::fuzz {
+
+inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// A scratch directory that stands in for the home directory and the editor's settings
+// folder for the whole run, so nothing a target writes lands outside it. Removed at exit.
+inline const std::filesystem::path& scratch_home() {
+    static const testing::TempDir dir;
+    static const bool pointed_at = [] {
+        for (const char* name : {"HOME", "APPDATA", "XDG_CONFIG_HOME"}) setenv(name, dir.path().c_str(), 1);
+        return true;
+    }();
+    (void)pointed_at;
+    return dir.path();
+}
+
+// A property the code promises; when it does not hold, the input is a finding.
+inline void check(bool holds, const char* promise) {
+    if (holds) return;
+    std::fprintf(stderr, "[fuzz] broken promise: %s\n", promise);
+    std::abort();
+}
+
+}  // namespace zelk::fuzz
