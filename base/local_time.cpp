@@ -25,6 +25,15 @@ std::string iso_local_timestamp(std::chrono::system_clock::time_point when) {
     return std::string(text, static_cast<std::size_t>(size));
 }
 
+std::string local_time_text(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    const std::size_t size = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, size);
+}
+
 std::int64_t unix_millis() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();

@@ -10,4 +10,7 @@ std::string iso_local_timestamp(std::chrono::system_clock::time_point when = std
 
 std::int64_t unix_millis();
 
+// The current local time in a strftime format, e.g. "%Y-%m-%d %H:%M:%S".
+std::string local_time_text(const char* format);
+
 }  // namespace zelk

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "base/json_file.h"
+#include "base/local_time.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 
@@ -18,12 +19,7 @@ std::filesystem::path log_path(const std::filesystem::path& storage_dir) { retur
 void write_desktop_start_log(const std::filesystem::path& storage_dir, const std::filesystem::path& port_file) {
     std::ofstream log(log_path(storage_dir), std::ios::trunc);
     if (!log) return;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    log << "Desktop app started at " << stamp << "\n";
+    log << "Desktop app started at " << local_time_text("%Y-%m-%d %H:%M:%S") << "\n";
     log << "Port file path: " << port_file.string() << "\n";
     std::error_code ec;
     bool exists = std::filesystem::exists(port_file, ec);

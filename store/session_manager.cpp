@@ -7,14 +7,13 @@
 #include <unordered_set>
 
 #include "base/json_file.h"
-#include "base/json_truthiness.h"
+#include "base/json_members.h"
 #include "base/local_time.h"
 #include "base/utf8.h"
 
 namespace zelk {
 namespace {
 
-constexpr std::string_view NEW_CONVERSATION_MARKER = "[用户发起新对话]";
 
 // The writer waits this long before it takes its snapshot, so that the thread it was
 // woken by (a reply being handed over, whose call reads the store next) goes first,
@@ -68,11 +67,6 @@ const std::string* id_of(const ordered_json& record) {
 bool has_id(const ordered_json& record, const std::string& id) {
     const std::string* own = id_of(record);
     return own && *own == id;
-}
-
-bool member_is_truthy(const ordered_json& record, const char* key) {
-    const auto found = record.find(key);
-    return found != record.end() && json_is_truthy(*found);
 }
 
 // A record as it stands one level deep in the file's array.

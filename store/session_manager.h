@@ -21,6 +21,9 @@
 
 namespace zelk {
 
+// The page puts this into a reply that opens a new conversation; it never counts as its text.
+inline constexpr std::string_view NEW_CONVERSATION_MARKER = "[用户发起新对话]";
+
 using ordered_json = nlohmann::ordered_json;
 
 // Every change is saved at once by the store's own writer thread, so that the thread

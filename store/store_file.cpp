@@ -1,5 +1,7 @@
 #include "store/store_file.h"
 
+#include "base/local_time.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,15 +23,6 @@ namespace zelk {
 namespace {
 
 const std::string_view PREFIX = "[store] ";
-
-std::string compact_time() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
 
 FileIdentity identity_of(const struct stat& info) {
     return {true, info.st_dev, info.st_ino, info.st_size,
@@ -102,7 +95,7 @@ void StoreFile::reject(std::string_view reason) {
 bool StoreFile::changed_since_seen() const { return identity_at(path_) != seen_; }
 
 void StoreFile::set_aside_unusable_file() {
-    const std::string base = path_.string() + ".unreadable-" + compact_time();
+    const std::string base = path_.string() + ".unreadable-" + local_time_text("%Y%m%d-%H%M%S");
     std::filesystem::path target = base;
     std::error_code error;
     for (int n = 2; std::filesystem::exists(target, error); ++n) target = base + "-" + std::to_string(n);

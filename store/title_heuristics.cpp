@@ -51,7 +51,6 @@ const std::array<std::u32string_view, 13> FILLERS = {
     U"某个",   U"有没有", U"到底", U"究竟", U"其实", U"那么",
 };
 
-constexpr std::u32string_view NEW_CONVERSATION_MARKER = U"[用户发起新对话]";
 constexpr std::u32string_view GREETING_STRIP = U"，,！!.。、 ";
 constexpr std::u32string_view QUESTION_MARKS = U"？?";
 constexpr std::u32string_view REQUEST_PREFIX_STRIP = U"，,。. ";
@@ -209,7 +208,8 @@ std::string SessionManager::_generate_topic_from_user(std::string_view feedback)
     const std::u32string full = strip(utf8::decode(feedback));
 
     std::u32string text = full;
-    text::erase_all(text, NEW_CONVERSATION_MARKER);
+    static const std::u32string marker = utf8::decode(NEW_CONVERSATION_MARKER);
+    text::erase_all(text, marker);
     text = strip(text);
     // A plain prefix test on the lower-cased text, without a word boundary.
     const std::u32string_view greeting = first_prefix(GREETINGS, text::lower(text));
