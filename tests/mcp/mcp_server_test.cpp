@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <atomic>
 #include <set>
@@ -125,6 +128,48 @@ TEST(McpServer, BadInputGetsAnErrorAndTheServiceGoesOn) {
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(replies[i]["error"]["code"], cases[i].code) << i;
     EXPECT_EQ(replies.back()["id"], 99);
     EXPECT_TRUE(replies.back()["result"].is_object());
+}
+
+// Reads this process's virtual memory size in bytes from /proc.
+std::size_t virtual_memory_bytes() {
+    std::ifstream status("/proc/self/statm");
+    std::size_t pages = 0;
+    status >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Runs in a fresh process: serves a tool call and a ping with the address space capped so
+// that no new thread's stack can be mapped. Exits 0 when the call was refused with an error
+// and the ping still answered.
+[[noreturn]] void serve_a_call_without_room_for_a_thread() {
+    Pipe in, out;
+    in.write_all(call_line(1) + R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n");
+    in.close_write();
+    McpServer server("test", "1");
+    server.register_tool("slow", "never runs", {{"type", "object"}},
+                         [](const ordered_json&, ToolCallContext&) { return ordered_json::array(); });
+    const rlimit cap{virtual_memory_bytes() + (2u << 20), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_AS, &cap);
+    server.run(in.read_end, out.write_end);
+    out.close_write();
+    const auto replies = read_messages(out.read_end, 2);
+    const bool refused = replies.size() == 2 && replies[0]["id"] == 1 && replies[0]["error"]["code"] == -32603 &&
+                         replies[1]["id"] == 2 && replies[1]["result"].is_object();
+    ::_exit(refused ? 0 : 1);
+}
+
+// When no thread can be had for a call, that call gets an error and the service answers on.
+TEST(McpServer, ACallThatCannotGetAThreadIsRefusedAndTheServiceGoesOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+#endif
+    // A re-executed child: a forked one could reuse the stacks of threads that have ended.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(serve_a_call_without_room_for_a_thread(), ::testing::ExitedWithCode(0), "cannot start a tool call");
 }
 
 TEST(McpServer, ToolsAreListedInTheOrderTheyAreRegistered) {
