@@ -77,7 +77,7 @@ public:
             sessions.update_current_session(REPORT);
         }
         ticket_ = state.open_call();
-        state._current_summary.set(REPORT);
+        state._current.with([](zelk::CurrentReport& current) { current.summary = REPORT; });
         if (auto queued = state.take_pending()) {
             state.complete_queued_round(*queued, sessions);
             compose_for_agent(core, *queued);

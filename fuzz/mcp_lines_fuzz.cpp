@@ -49,8 +49,9 @@ zelk::mcp::McpServer& server() {
     static const bool ready = [] {
         core();
         const ordered_json listed = zelk::make_mcp_server(core())->tool_list();
-        server.register_tool("zelk_back", listed[0]["description"], listed[0]["inputSchema"], answer_at_once);
-        server.register_tool("zelk_get_system_info", listed[1]["description"], listed[1]["inputSchema"],
+        server.register_tool("zelk_back", listed[0]["description"].get<std::string>(), listed[0]["inputSchema"],
+                             answer_at_once);
+        server.register_tool("zelk_get_system_info", listed[1]["description"].get<std::string>(), listed[1]["inputSchema"],
                              [](const ordered_json&, zelk::mcp::ToolCallContext&) {
                                  return ordered_json::array({zelk::mcp::text_content(zelk::get_system_info().dump())});
                              });
