@@ -59,10 +59,10 @@ void install_window_hooks(ServiceCore& core, const zelk_deskshell* shell) {
     });
 }
 
-zelk_desk_window_spec window_spec(ServiceCore& core, const std::string& url, bool server_mode) {
+zelk_desk_window_options window_options(ServiceCore& core, const std::string& url, bool server_mode) {
     static std::string profile;  // the window keeps the pointer until the process ends
     profile = webview_profile_dir(core).string();
-    return zelk_desk_window_spec{url.c_str(), NEW_WINDOW_TITLE, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_MIN_WIDTH,
+    return zelk_desk_window_options{url.c_str(), NEW_WINDOW_TITLE, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_MIN_WIDTH,
                                  WINDOW_MIN_HEIGHT, server_mode ? 1 : 0, server_mode ? 1 : 0, profile.c_str()};
 }
 
@@ -89,8 +89,8 @@ void run_server(ServiceCore& core) {
     install_window_hooks(core, shell);
     const std::string url = page_address(port);
     const zelk_desk_hooks hooks{&core, _on_webview_started, open_link_in_browser};
-    const zelk_desk_window_spec spec = window_spec(core, url, true);
-    if (!shell->create_window(&spec, &hooks)) {
+    const zelk_desk_window_options options = window_options(core, url, true);
+    if (!shell->create_window(&options, &hooks)) {
         std::cerr << "[deskshell] cannot create the window; serving without it" << std::endl;
         core.state._desktop_mode = false;
         core.state._show_window_func.set(nullptr);
@@ -118,10 +118,10 @@ int run_desktop(ServiceCore& core) {
     const std::string url = page_address(port);
 
     const zelk_deskshell* shell = load_deskshell();
-    zelk_desk_window_spec spec = window_spec(core, url, false);
+    zelk_desk_window_options options = window_options(core, url, false);
     const zelk_desk_hooks hooks{&core, nullptr, open_link_in_browser};
     if (shell) install_window_hooks(core, shell);
-    if (!shell || !shell->create_window(&spec, &hooks)) {
+    if (!shell || !shell->create_window(&options, &hooks)) {
         core.state._desktop_mode = false;
         core.state._show_window_func.set(nullptr);
         open_in_default_browser(url);

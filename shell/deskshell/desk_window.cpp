@@ -127,13 +127,13 @@ long long unix_time_ms() {
 
 }  // namespace
 
-bool create_window(const zelk_desk_window_spec& spec, const zelk_desk_hooks& hooks) {
+bool create_window(const zelk_desk_window_options& options, const zelk_desk_hooks& hooks) {
     WindowState& s = state();
-    if (s.window || !spec.url || !spec.profile_dir) return false;
+    if (s.window || !options.url || !options.profile_dir) return false;
     s.hooks = hooks;
-    s.page_origin = origin_of(spec.url);
+    s.page_origin = origin_of(options.url);
 
-    WebKitWebContext* context = make_web_context(spec.profile_dir);
+    WebKitWebContext* context = make_web_context(options.profile_dir);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     install_page_bridge(content, PageRequests{minimize_from_page, hide_from_page});
     WebKitSettings* settings = webkit_settings_new();
@@ -149,21 +149,21 @@ bool create_window(const zelk_desk_window_spec& spec, const zelk_desk_hooks& hoo
 
     s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(s.window);
-    gtk_window_set_title(window, spec.title ? spec.title : "");
-    gtk_window_set_default_size(window, spec.width, spec.height);
+    gtk_window_set_title(window, options.title ? options.title : "");
+    gtk_window_set_default_size(window, options.width, options.height);
     GdkGeometry minimum{};
-    minimum.min_width = spec.min_width;
-    minimum.min_height = spec.min_height;
+    minimum.min_width = options.min_width;
+    minimum.min_height = options.min_height;
     gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(s.view));
     // Without this handler closing destroys the window, which ends the GUI loop.
-    if (spec.close_hides) g_signal_connect(window, "delete-event", G_CALLBACK(hide_instead_of_closing), nullptr);
+    if (options.close_hides) g_signal_connect(window, "delete-event", G_CALLBACK(hide_instead_of_closing), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
 
-    webkit_web_view_load_uri(s.view, spec.url);
+    webkit_web_view_load_uri(s.view, options.url);
     gtk_widget_show(GTK_WIDGET(s.view));
-    if (!spec.hidden) gtk_window_present(window);
+    if (!options.hidden) gtk_window_present(window);
     s.exists = true;
     // Queued now, run as soon as the GUI loop turns.
     if (s.hooks.started) invoke_on_gui([] { state().hooks.started(state().hooks.context); });

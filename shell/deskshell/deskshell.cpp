@@ -15,11 +15,11 @@ int init() {
     return 1;
 }
 
-int create_window(const zelk_desk_window_spec* spec, const zelk_desk_hooks* hooks) {
-    if (!spec) return 0;
+int create_window(const zelk_desk_window_options* options, const zelk_desk_hooks* hooks) {
+    if (!options) return 0;
     zelk_desk_hooks copied{};
     if (hooks) copied = *hooks;
-    return deskshell::create_window(*spec, copied) ? 1 : 0;
+    return deskshell::create_window(*options, copied) ? 1 : 0;
 }
 
 void run() { gtk_main(); }

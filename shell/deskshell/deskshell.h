@@ -23,7 +23,7 @@ typedef struct zelk_desk_hooks {
     void (*open_external)(void* context, const char* url);
 } zelk_desk_hooks;
 
-typedef struct zelk_desk_window_spec {
+typedef struct zelk_desk_window_options {
     const char* url;         /* the page's address */
     const char* title;
     int width, height;       /* initial size */
@@ -31,14 +31,14 @@ typedef struct zelk_desk_window_spec {
     int hidden;              /* created hidden, shown later through show_window */
     int close_hides;         /* closing hides the window instead of ending the GUI loop */
     const char* profile_dir; /* persistent web data (local storage, caches) */
-} zelk_desk_window_spec;
+} zelk_desk_window_options;
 
 typedef struct zelk_deskshell {
     int abi; /* ZELK_DESKSHELL_ABI */
     /* Connects to the display; 0 when there is none to use. Call first, on the main thread. */
     int (*init)(void);
     /* Creates the one window; 0 on failure. Main thread, before run. The hooks are copied. */
-    int (*create_window)(const zelk_desk_window_spec* spec, const zelk_desk_hooks* hooks);
+    int (*create_window)(const zelk_desk_window_options* options, const zelk_desk_hooks* hooks);
     /* Runs the GUI loop on the calling thread; returns when the window is gone or after quit. */
     void (*run)(void);
     /* Any thread, never waits for the GUI: loads url (when not null or empty) with a fresh
