@@ -109,7 +109,9 @@ bool write_file_atomically(const std::filesystem::path& path, std::span<const st
     ok = (::close(fd) == 0) && ok;
     // Until the rename the old file is untouched; a crash leaves only a stray temporary file.
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+    const int why = errno;
     ::unlink(temp.c_str());
+    errno = why;
     return false;
 }
 

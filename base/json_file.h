@@ -18,7 +18,8 @@ std::string dump_line(const nlohmann::ordered_json& value, bool ascii_only = fal
 std::string dump_compact(const nlohmann::ordered_json& value);
 
 // Writes a temporary file beside `path` (mode 0600), flushes it and renames it over
-// `path`. Returns false (leaving the old file untouched) on any failure.
+// `path`. Returns false (leaving the old file untouched) on any failure, with errno
+// telling why.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content);
 // The same with the given permissions for the new file.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content,

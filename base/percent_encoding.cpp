@@ -36,6 +36,17 @@ std::string percent_encode(std::string_view utf8) {
     return out;
 }
 
+std::string file_url(std::string_view absolute_path) {
+    std::string url = "file://";
+    for (;;) {
+        const std::size_t slash = absolute_path.find('/');
+        url += percent_encode(absolute_path.substr(0, slash));
+        if (slash == std::string_view::npos) return url;
+        url += '/';
+        absolute_path.remove_prefix(slash + 1);
+    }
+}
+
 std::string percent_decode(std::string_view text, bool plus_as_space) {
     std::string bytes;
     bytes.reserve(text.size());

@@ -10,6 +10,9 @@ namespace zelk {
 // result is safe inside a single-quoted script string.
 std::string percent_encode(std::string_view utf8);
 
+// A file:// address for an absolute path: each segment percent-encoded, the slashes kept.
+std::string file_url(std::string_view absolute_path);
+
 // %XX sequences decoded (malformed ones kept as written), '+' read as a space when asked;
 // bytes that do not form UTF-8 become U+FFFD.
 std::string percent_decode(std::string_view text, bool plus_as_space);

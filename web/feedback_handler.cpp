@@ -12,6 +12,7 @@
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "store/vscode_bridge.h"
+#include "web/chat_export.h"
 #include "web/page_template.h"
 #include "core/session_status.h"
 
@@ -148,6 +149,8 @@ void FeedbackHandler::do_POST() {
             _json_response({{"error", NOT_SAVED}}, 500);
     } else if (path_ == "/api/vscode-auto-approve") {
         handle_vscode_auto_approve();
+    } else if (path_ == "/api/export") {
+        response_ = handle_export(_read_json_body());
     } else if (path_ == "/submit") {
         _handle_submit();
     } else {

@@ -1,0 +1,13 @@
+#pragma once
+// Pointing the user at a file they just saved.
+#include <chrono>
+#include <filesystem>
+
+namespace zelk {
+
+// Asks the desktop's file manager (org.freedesktop.FileManager1.ShowItems on the session
+// bus, waited for at most `limit`) to show the file selected; failing that, opens its folder
+// with xdg-open without waiting. Never fails its caller: what goes wrong is logged.
+void show_in_file_manager(const std::filesystem::path& file, std::chrono::milliseconds limit);
+
+}  // namespace zelk
