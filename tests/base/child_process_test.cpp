@@ -75,7 +75,7 @@ TEST(ChildProcess, NothingItStartedOutlivesTheCall) {
         ChildOutcome::Kind kind;
     };
     const Case cases[] = {
-        {"past the limit", "/bin/sleep 30 & echo $!; wait", 300ms, ChildOutcome::Kind::TimedOut},
+        {"past the limit", "/bin/sleep 30 & echo $!; wait", 1500ms, ChildOutcome::Kind::TimedOut},
         {"ended, left a process behind", "/bin/sleep 30 & echo $!", 10s, ChildOutcome::Kind::Exited},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include "base/json_file.h"
 #include "base/percent_encoding.h"
 #include "web/chat_export.h"
+#include "web/connection_limits.h"
 #include "web/pdf_printer.h"
 #include "web_service_fixture.h"
 
@@ -17,6 +18,9 @@ namespace zelk::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Limits no stand-in comes near, however loaded the machine; each slow case shortens its own.
+const ExportLimits GENEROUS{.dialog = 10s, .pdf = 10s, .show = 10s};
 
 constexpr const char* EDGE_MISSING = "未找到 Edge 浏览器，无法生成 PDF";
 
@@ -61,7 +65,7 @@ protected:
     }
 
     void SetUp() override {
-        set_export_limits({.dialog = 5s, .pdf = 5s, .show = 2s});
+        set_export_limits(GENEROUS);
         standin("gdbus", "exit 0");
         service_.start_web();
     }
@@ -185,6 +189,7 @@ TEST_F(ChatExportTest, DialogOutcomesOtherThanAPathWriteNothing) {
         std::optional<std::string> display;
         unsigned status;
         std::string error;
+        std::chrono::milliseconds limit = GENEROUS.dialog;
     };
     const Case cases[] = {
         {"cancelled", "exit 1", ":99", 200, "cancelled"},
@@ -193,15 +198,16 @@ TEST_F(ChatExportTest, DialogOutcomesOtherThanAPathWriteNothing) {
         {"failed", "echo broken >&2; exit 255", ":99", 500, "对话框错误: zenity exited with status 255"},
         {"killed", "kill -KILL $$", ":99", 500, "对话框错误: zenity was ended by signal 9 (Killed)"},
         {"relative answer", "echo out/x.txt", ":99", 500, "对话框错误: zenity answered a path that is not absolute"},
-        {"too slow", "exec /bin/sleep 30", ":99", 500, "对话框错误: zenity did not finish within 0.3 s and was stopped"},
+        {"too slow", "exec /bin/sleep 30", ":99", 500, "对话框错误: zenity did not finish within 0.3 s and was stopped",
+         300ms},
         {"not installed", std::nullopt, ":99", 500,
          "对话框错误: the save dialog program zenity was not found on PATH"},
         {"no display", "exit 1", "", 500,
          "对话框错误: no graphical display to show the save dialog on (DISPLAY and WAYLAND_DISPLAY are not set)"},
     };
-    set_export_limits({.dialog = 300ms, .pdf = 5s, .show = 2s});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        set_export_limits({.dialog = c.limit, .pdf = GENEROUS.pdf, .show = GENEROUS.show});
         fs::remove(bin_ / "zenity");
         fs::remove(root_ / "zenity.args");
         if (c.zenity) standin("zenity", *c.zenity);
@@ -209,7 +215,7 @@ TEST_F(ChatExportTest, DialogOutcomesOtherThanAPathWriteNothing) {
         ScopedEnv wayland("WAYLAND_DISPLAY", c.display ? std::nullopt : std::optional<std::string>("wayland-0"));
         const auto started = std::chrono::steady_clock::now();
         const HttpReply reply = post_export({{"format", "txt"}, {"content", "text"}, {"title", "t"}});
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, c.limit + 3s);
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body, failure(c.error));
         EXPECT_EQ(ran("zenity"), c.zenity && c.display != "");
@@ -272,13 +278,13 @@ TEST_F(ChatExportTest, ShowingTheFileMayFailWithoutFailingTheExport) {
         std::string name;
         std::optional<std::string> gdbus;
         std::optional<std::string> xdg_open;
+        std::chrono::milliseconds limit = GENEROUS.show;
     };
     const Case cases[] = {
         {"bus refuses, opener fails", "exit 1", "exit 4"},
-        {"bus hangs, no opener", "exec /bin/sleep 30", std::nullopt},
+        {"bus hangs, no opener", "exec /bin/sleep 30", std::nullopt, 300ms},
         {"neither installed", std::nullopt, std::nullopt},
     };
-    set_export_limits({.dialog = 5s, .pdf = 5s, .show = 300ms});
     const fs::path target = out_ / "shown.txt";
     answer_path(target);
     for (const Case& c : cases) {
@@ -289,9 +295,10 @@ TEST_F(ChatExportTest, ShowingTheFileMayFailWithoutFailingTheExport) {
         }
         if (c.gdbus) standin("gdbus", *c.gdbus);
         if (c.xdg_open) standin("xdg-open", *c.xdg_open);
+        set_export_limits({.dialog = GENEROUS.dialog, .pdf = GENEROUS.pdf, .show = c.limit});
         const auto started = std::chrono::steady_clock::now();
         const HttpReply reply = post_export({{"format", "txt"}, {"content", c.name}});
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, c.limit + 3s);
         EXPECT_EQ(reply.status, 200u);
         EXPECT_EQ(reply.body, reply_text(true, "path", target.string()));
         EXPECT_EQ(read_text(target), c.name);
@@ -300,6 +307,16 @@ TEST_F(ChatExportTest, ShowingTheFileMayFailWithoutFailingTheExport) {
             EXPECT_EQ(args_of("xdg-open"), std::vector<std::string>{out_.string()});
         }
     }
+}
+
+TEST_F(ChatExportTest, AnExportMayOutlastTheConnectionsIdleLimit) {
+    const auto idle = connection_limits().http_idle;
+    connection_limits().http_idle = 200ms;  // the user takes longer than that to choose
+    const fs::path target = out_ / "slow.txt";
+    standin("zenity", "/bin/sleep 1; printf '%s\\n' '" + target.string() + "'");
+    const HttpReply reply = post_export({{"format", "txt"}, {"content", "x"}});
+    connection_limits().http_idle = idle;
+    EXPECT_EQ(reply.body, reply_text(true, "path", target.string()));
 }
 
 TEST_F(ChatExportTest, TheBrowserIsTheFirstChromiumFamilyProgramOnPath) {
@@ -342,6 +359,7 @@ TEST_F(ChatExportTest, APdfIsMovedIntoPlaceOnlyWhenTheBrowserMadeOne) {
         unsigned status;
         std::string body;
         std::string target_after;
+        std::chrono::milliseconds limit = GENEROUS.pdf;
     };
     const Case cases[] = {
         {"printed", browser_that("printf '%%PDF-1.4 made' > \"$out\""), 200,
@@ -350,12 +368,12 @@ TEST_F(ChatExportTest, APdfIsMovedIntoPlaceOnlyWhenTheBrowserMadeOne) {
         {"wrote an empty file, failed", browser_that(": > \"$out\"; exit 21"), 500, failure("PDF 生成失败"),
          "older PDF"},
         {"too slow", browser_that("printf partial > \"$out\"; exec /bin/sleep 30"), 500, failure("PDF 生成超时"),
-         "older PDF"},
+         "older PDF", 500ms},
         {"no browser", std::nullopt, 500, failure(EDGE_MISSING), "older PDF"},
     };
-    set_export_limits({.dialog = 5s, .pdf = 1s, .show = 2s});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        set_export_limits({.dialog = GENEROUS.dialog, .pdf = c.limit, .show = GENEROUS.show});
         write_text(target, "older PDF");
         for (const char* file : {"chromium", "chromium.page", "chromium.modes"}) fs::remove(bin_ / file);
         if (c.browser) standin("chromium", *c.browser);
@@ -409,13 +427,15 @@ TEST_F(ChatExportTest, ChromiumPrintsTheConversationChineseIncluded) {
     ASSERT_TRUE(pdftotext) << "pdftotext (poppler-utils) is needed to read the PDF back";
 
     ScopedEnv path("PATH", bin_.string() + ":" + system_path);  // stand-ins for the dialog and file manager
-    set_export_limits({.dialog = 5s, .pdf = 60s, .show = 2s});
+    set_export_limits({.dialog = GENEROUS.dialog, .pdf = 60s, .show = GENEROUS.show});
     const fs::path target = out_ / "对话.pdf";
     answer_path(target);
     const std::string html =
         "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title>对话导出</title></head><body>"
         "<h1>登录页面重构</h1><p>Exported conversation 4711</p><pre>用户：请继续优化</pre></body></html>";
-    const HttpReply reply = post_export({{"format", "pdf"}, {"content", html}, {"title", "登录页面重构"}});
+    const ordered_json body = {{"format", "pdf"}, {"content", html}, {"title", "登录页面重构"}};
+    const HttpReply reply =
+        http_post(service_.http_port(), "/api/export", body.dump(), {.content_type = "application/json", .io_limit = 90s});
     ASSERT_EQ(reply.status, 200u) << reply.body;
     EXPECT_EQ(reply.body, reply_text(true, "path", target.string()));
     EXPECT_TRUE(read_text(target).starts_with("%PDF-"));

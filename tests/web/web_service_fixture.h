@@ -98,13 +98,14 @@ struct RequestOptions {
     std::string content_type;
     std::optional<std::string> host;    // default: 127.0.0.1 with the port asked
     std::optional<std::string> origin;  // no Origin header when unset
+    std::chrono::milliseconds io_limit = IO_LIMIT;  // for the whole exchange
 };
 
 inline HttpReply http_request(int port, http::verb method, const std::string& target, std::string body = "",
                               const RequestOptions& options = {}) {
     asio::io_context io;
     beast::tcp_stream stream(io);
-    stream.expires_after(IO_LIMIT);
+    stream.expires_after(options.io_limit);
     const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
     if (auto error = run_op(io, [&](auto done) { stream.async_connect(endpoint, done); }))
         throw beast::system_error(error);
