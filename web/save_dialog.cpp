@@ -16,6 +16,12 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+// The display named for the dialog, for messages.
+std::string display_name() {
+    const std::string x = environment("DISPLAY");
+    return x.empty() ? environment("WAYLAND_DISPLAY") : x;
+}
+
 // XDG_DOCUMENTS_DIR from the user's user-dirs.dirs: "$HOME/..." or an absolute path.
 fs::path configured_documents_folder(const fs::path& home) {
     fs::path config = environment("XDG_CONFIG_HOME");
@@ -56,7 +62,7 @@ fs::path documents_folder() {
 SaveChoice ask_save_path(std::string_view title, const FileFilter& filter, std::string_view proposed_name,
                          std::chrono::milliseconds limit) {
     SaveChoice choice;
-    if (environment("DISPLAY").empty() && environment("WAYLAND_DISPLAY").empty()) {
+    if (display_name().empty()) {
         choice.error = "no graphical display to show the save dialog on (DISPLAY and WAYLAND_DISPLAY are not set)";
         return choice;
     }
@@ -73,9 +79,14 @@ SaveChoice ask_save_path(std::string_view title, const FileFilter& filter, std::
                  "--file-filter=所有文件 (*.*) | *"},
         .time_limit = limit,
         .capture_stdout = true,
+        .capture_stderr = true,
     });
     const std::string_view answer = trim_line_space(outcome.stdout_text);
-    if (answer.empty() && (outcome.exited_with(0) || outcome.exited_with(1))) {
+    // zenity ends with status 1, like a cancel, when it cannot reach the display; only
+    // the toolkit's warning tells the two apart.
+    if (outcome.exited_with(1) && outcome.stderr_text.find("cannot open display") != std::string::npos) {
+        choice.error = "zenity cannot open the display " + display_name();
+    } else if (answer.empty() && (outcome.exited_with(0) || outcome.exited_with(1))) {
         choice.kind = SaveChoice::Kind::Cancelled;
     } else if (!outcome.exited_with(0)) {
         choice.error = outcome.describe("zenity");

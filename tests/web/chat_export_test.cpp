@@ -202,6 +202,9 @@ TEST_F(ChatExportTest, DialogOutcomesOtherThanAPathWriteNothing) {
          300ms},
         {"not installed", std::nullopt, ":99", 500,
          "对话框错误: the save dialog program zenity was not found on PATH"},
+        {"display unreachable",
+         "echo '(zenity:7): Gtk-WARNING **: 10:02:03.456: cannot open display: :99' >&2; exit 1", ":99", 500,
+         "对话框错误: zenity cannot open the display :99"},
         {"no display", "exit 1", "", 500,
          "对话框错误: no graphical display to show the save dialog on (DISPLAY and WAYLAND_DISPLAY are not set)"},
     };
@@ -221,6 +224,19 @@ TEST_F(ChatExportTest, DialogOutcomesOtherThanAPathWriteNothing) {
         EXPECT_EQ(ran("zenity"), c.zenity && c.display != "");
         EXPECT_TRUE(entries(out_).empty());
     }
+}
+
+TEST_F(ChatExportTest, TheRealDialogOnAnUnreachableDisplayIsAnErrorNotACancel) {
+    const auto zenity = [] {
+        ScopedEnv path("PATH", "/usr/local/bin:/usr/bin:/bin");
+        return find_program("zenity");
+    }();
+    if (!zenity) GTEST_SKIP() << "zenity is not installed; its exit on an unreachable display is not checked";
+    fs::create_symlink(*zenity, bin_ / "zenity");
+    ScopedEnv display("DISPLAY", ":4711");
+    const HttpReply reply = post_export({{"content", "x"}});
+    EXPECT_EQ(reply.status, 500u);
+    EXPECT_EQ(reply.body, failure("对话框错误: zenity cannot open the display :4711"));
 }
 
 TEST_F(ChatExportTest, HtmlAndTextAreWrittenByteForByteAndTheFileIsShown) {
