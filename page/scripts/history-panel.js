@@ -29,19 +29,6 @@ const HistoryPanel = (() => {
     return document.querySelector('.tab-button[data-i18n="tab_history"]');
   }
 
-  function actionButton(glyph, tipKey, onClick) {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.className = 'history-action-btn';
-    button.textContent = glyph;
-    I18n.label(button, tipKey, { attrs: 'title aria-label' });
-    button.addEventListener('click', (event) => {
-      event.stopPropagation();
-      onClick(event);
-    });
-    return button;
-  }
-
   function line(className, text) {
     const element = document.createElement('div');
     element.className = className;
@@ -74,9 +61,9 @@ const HistoryPanel = (() => {
     const actions = document.createElement('div');
     actions.className = 'history-item-actions';
     actions.append(
-      actionButton('✏️', 'tip_rename', () => renameHistorySession(session.id)),
-      actionButton('📥', 'tip_export', (event) => ExportMenu.showExportMenu(event, session.id)),
-      actionButton('✕', 'tip_delete', () => deleteSession(session.id)),
+      SessionList.actionButton('✏️', 'tip_rename', () => renameHistorySession(session.id), 'history-action-btn'),
+      SessionList.actionButton('📥', 'tip_export', (event) => ExportMenu.showExportMenu(event, session.id), 'history-action-btn'),
+      SessionList.actionButton('✕', 'tip_delete', () => deleteSession(session.id), 'history-action-btn'),
     );
     item.append(open, actions);
     return item;
@@ -163,7 +150,17 @@ const HistoryPanel = (() => {
     if (await SessionList.clearAll('confirm_clear_history')) await reloadAndRender();
   }
 
+  // A click elsewhere on the page closes the panel, as it would a menu; the export menu
+  // opened from the panel counts as part of it.
+  function closeOnOutsideClick(event) {
+    if (!historyPanelVisible) return;
+    const path = event.composedPath();
+    if (path.includes(panel()) || path.includes(opener()) || path.some((node) => node.classList?.contains('export-menu'))) return;
+    toggleHistoryPanel();
+  }
+
   function install() {
+    document.addEventListener('click', closeOnOutsideClick);
     opener()?.setAttribute('aria-expanded', 'false');
     opener()?.setAttribute('aria-controls', 'historyPanel');
     opener()?.addEventListener('click', toggleHistoryPanel);

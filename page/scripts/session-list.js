@@ -76,26 +76,28 @@ const SessionList = (() => {
     return Dom.fetchJson(sessionUrl(sessionId));
   }
 
+  // Sends one change; true when the web service made it, else the user is told why not.
+  async function postChange(action, sessionId, body, failedKey, errorKey) {
+    let response;
+    try {
+      response = await fetch(sessionUrl(sessionId, action), body === undefined ? { method: 'POST' } : {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(body),
+      });
+    } catch (error) {
+      window.alert(I18n.t(errorKey, { error: error.message }));
+      return false;
+    }
+    if (!response.ok) window.alert(I18n.t(failedKey));
+    return response.ok;
+  }
+
   // Asks for the new title and sends it. True once renamed and the list reloaded.
   async function rename(sessionId, proposedTitle) {
     const answer = window.prompt(I18n.t('prompt_rename'), proposedTitle);
     const title = answer === null ? '' : answer.trim();
-    if (!title) return false;
-    let response;
-    try {
-      response = await fetch(sessionUrl(sessionId, '/rename'), {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ title }),
-      });
-    } catch (error) {
-      window.alert(I18n.t('alert_rename_error', { error: error.message }));
-      return false;
-    }
-    if (!response.ok) {
-      window.alert(I18n.t('alert_rename_failed'));
-      return false;
-    }
+    if (!title || !await postChange('/rename', sessionId, { title }, 'alert_rename_failed', 'alert_rename_error')) return false;
     await load();
     return true;
   }
@@ -104,20 +106,24 @@ const SessionList = (() => {
   // before the list is reloaded.
   async function remove(sessionId, confirmKey, deleted = () => {}) {
     if (!window.confirm(I18n.t(confirmKey))) return false;
-    let response;
-    try {
-      response = await fetch(sessionUrl(sessionId, '/delete'), { method: 'POST' });
-    } catch (error) {
-      window.alert(I18n.t('alert_delete_error', { error: error.message }));
-      return false;
-    }
-    if (!response.ok) {
-      window.alert(I18n.t('alert_delete_failed'));
-      return false;
-    }
+    if (!await postChange('/delete', sessionId, undefined, 'alert_delete_failed', 'alert_delete_error')) return false;
     deleted();
     await load();
     return true;
+  }
+
+  // A button of a list entry (rename, delete, export); its click does not reach the entry.
+  function actionButton(glyph, tipKey, onClick, className) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = className;
+    button.textContent = glyph;
+    I18n.label(button, tipKey, { attrs: 'title aria-label' });
+    button.addEventListener('click', (event) => {
+      event.stopPropagation();
+      onClick(event);
+    });
+    return button;
   }
 
   // Asks with the given confirmation and clears every conversation. The answer's status
@@ -137,6 +143,6 @@ const SessionList = (() => {
     get allSessions() { return allSessions; },
     get total() { return total; },
     get generation() { return generation; },
-    load, loadMore, pageInWhenNearEnd, find, sessionUrl, fetchRecord, rename, remove, clearAll,
+    load, loadMore, pageInWhenNearEnd, find, sessionUrl, fetchRecord, rename, remove, clearAll, actionButton,
   };
 })();

@@ -51,19 +51,6 @@ const Sidebar = (() => {
     return item;
   }
 
-  function actionButton(glyph, tipKey, onClick, extraClass = '') {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.className = `sidebar-action-btn ${extraClass}`.trim();
-    button.textContent = glyph;
-    I18n.label(button, tipKey, { attrs: 'title aria-label' });
-    button.addEventListener('click', (event) => {
-      event.stopPropagation();
-      onClick(event);
-    });
-    return button;
-  }
-
   // A conversation: its entry button and, shown while the pointer is over it (or the
   // keyboard is in it), the rename, delete and export buttons.
   function conversationEntry(session, index) {
@@ -76,9 +63,9 @@ const Sidebar = (() => {
     const actions = document.createElement('div');
     actions.className = 'chat-sidebar-actions';
     actions.append(
-      actionButton('✏️', 'tip_rename', () => renameSidebarSession(session.id, title)),
-      actionButton('🗑️', 'tip_delete', () => deleteSidebarSession(session.id), 'danger'),
-      actionButton('📥', 'tip_export', (event) => ExportMenu.showExportMenu(event, session.id)),
+      SessionList.actionButton('✏️', 'tip_rename', () => renameSidebarSession(session.id, title), 'sidebar-action-btn'),
+      SessionList.actionButton('🗑️', 'tip_delete', () => deleteSidebarSession(session.id), 'sidebar-action-btn danger'),
+      SessionList.actionButton('📥', 'tip_export', (event) => ExportMenu.showExportMenu(event, session.id), 'sidebar-action-btn'),
     );
     wrapper.append(item, actions);
     return wrapper;

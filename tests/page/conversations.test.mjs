@@ -277,6 +277,9 @@ test('clear all: the sidebar asks and a cancel keeps everything; the panel clear
   assert.equal(await page.textContent('#historyList'), '暂无会话历史');
   assert.deepEqual(dialogs.map((d) => d.message), ['⚠️ 确定要清空所有历史对话吗？\n\n此操作不可恢复！', '清除所有历史？']);
   assert.equal((await getJson(port, '/api/session-list')).total, 0);
+  // A click elsewhere on the page closes the panel.
+  await page.mouse.click(800, 400);
+  await page.waitForSelector('#historyPanel', { state: 'hidden' });
   await page.evaluate(() => Views.applyChatStyle('chat'));
   assert.deepEqual(await page.evaluate(sidebarEntries), []);
 });
