@@ -220,7 +220,6 @@ const I18nTable = {
     export_html: ['📄 Export HTML', '📄 导出 HTML', '📄 匯出 HTML', '📄 HTML をエクスポート', '📄 ส่งออก HTML', '📄 Als HTML exportieren', '📄 Xuất HTML', '📄 HTML 내보내기', '📄 Exportar HTML', '📄 Eksport HTML'],
     export_txt: ['📝 Export TXT', '📝 导出 TXT', '📝 匯出 TXT', '📝 TXT をエクスポート', '📝 ส่งออก TXT', '📝 Als TXT exportieren', '📝 Xuất TXT', '📝 TXT 내보내기', '📝 Exportar TXT', '📝 Eksport TXT'],
     toast_exported: ['✅ Exported to: {path}', '✅ 已导出到: {path}', '✅ 已匯出到: {path}', '✅ エクスポート先: {path}', '✅ ส่งออกไปที่: {path}', '✅ Exportiert nach: {path}', '✅ Đã xuất tới: {path}', '✅ 내보낸 위치: {path}', '✅ Exportado a: {path}', '✅ Dieksport ke: {path}'],
-    label_history_list: ['Conversations', '会话列表', '工作階段列表', '会話一覧', 'รายการการสนทนา', 'Gespräche', 'Danh sách cuộc trò chuyện', '대화 목록', 'Conversaciones', 'Senarai perbualan'],
     status_mark_completed: ['Completed', '已完成', '已完成', '完了', 'เสร็จแล้ว', 'Abgeschlossen', 'Đã hoàn tất', '완료됨', 'Completada', 'Selesai'],
     status_mark_waiting: ['Waiting', '等待中', '等待中', '待機中', 'กำลังรอ', 'Wartet', 'Đang chờ', '대기 중', 'En espera', 'Menunggu'],
     status_mark_timeout: ['Timed out', '已超时', '已逾時', 'タイムアウト', 'หมดเวลา', 'Zeitüberschreitung', 'Hết thời gian', '시간 초과', 'Tiempo agotado', 'Tamat masa'],

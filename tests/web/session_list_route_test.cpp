@@ -15,7 +15,8 @@ protected:
         const HttpReply reply = get(target);
         EXPECT_EQ(reply.status, 200u) << target;
         std::vector<std::string> out;
-        for (const auto& entry : reply.json().at("sessions")) out.push_back(entry.at("id"));
+        const ordered_json body = reply.json();
+        for (const auto& entry : body.at("sessions")) out.push_back(entry.at("id"));
         return out;
     }
 
@@ -60,7 +61,7 @@ TEST_F(SessionListRouteTest, PagesOfTheNewestFirstList) {
 TEST_F(SessionListRouteTest, RefusesOffsetsAndLimitsThatAreNotPlainCounts) {
     service_.sessions().create_session("report", "/p");
     for (const char* query : {"offset=-1", "offset=abc", "offset=", "offset", "offset=+1", "offset=1.0", "offset=1e3",
-                              "offset=%31", "offset= 1", "offset=18446744073709551616", "limit=0", "limit=-5",
+                              "offset=%31", "offset=%201", "offset=18446744073709551616", "limit=0", "limit=-5",
                               "limit=", "limit=00", "limit=2&offset=x"}) {
         SCOPED_TRACE(query);
         const HttpReply reply = get(std::string("/api/session-list?") + query);
