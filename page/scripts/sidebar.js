@@ -117,6 +117,9 @@ const Sidebar = (() => {
     }
     const send = Dom.byId('chatSendBtn');
     if (send) send.disabled = isHistory;
+    // Nothing can be sent, so the sending hint has nothing to say.
+    const hint = Dom.byId('chatFeedbackHint');
+    if (hint) hint.style.visibility = isHistory ? 'hidden' : '';
   }
 
   function showBubbles(record) {
