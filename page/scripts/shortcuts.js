@@ -1,0 +1,85 @@
+// Page-wide keys: browser keys that make no sense in a desktop window are blocked, the
+// dialogs open from the keyboard, and Escape closes whatever is open.
+const Shortcuts = (() => {
+  const BLOCKED_WITH_CTRL = ['r', 'p', 'g', 'f'];
+
+  // The history panel is optional: when the page has one, its toggle is used.
+  function historyPanel() {
+    if (typeof HistoryPanel === 'object' && HistoryPanel) {
+      return {
+        toggle: HistoryPanel.toggleHistoryPanel || HistoryPanel.toggle,
+        isOpen: () => {
+          if (typeof HistoryPanel.isOpen === 'function') return HistoryPanel.isOpen();
+          if (typeof HistoryPanel.historyPanelVisible === 'boolean') return HistoryPanel.historyPanelVisible;
+          return Boolean(Dom.byId('historyPanel')?.classList.contains('visible'));
+        },
+      };
+    }
+    if (typeof toggleHistoryPanel === 'function') {
+      return {
+        toggle: toggleHistoryPanel,
+        isOpen: () => (typeof historyPanelVisible === 'boolean' ? historyPanelVisible
+          : Boolean(Dom.byId('historyPanel')?.classList.contains('visible'))),
+      };
+    }
+    return null;
+  }
+
+  function inTextField() {
+    const active = document.activeElement;
+    return active instanceof HTMLTextAreaElement || active instanceof HTMLInputElement;
+  }
+
+  function selectChatMessages() {
+    const list = Dom.byId('chatMessages');
+    if (!list) return;
+    const range = document.createRange();
+    range.selectNodeContents(list);
+    const selection = window.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+  }
+
+  function closeAll() {
+    if (HelpDialog.isOpen()) HelpDialog.toggleShortcutsModal();
+    if (QuickReplies.isOpen()) QuickReplies.togglePromptModal();
+    const history = historyPanel();
+    if (history?.toggle && history.isOpen()) history.toggle();
+    ContextMenu.hideCtxMenu();
+    const selection = window.getSelection();
+    if (selection && !selection.isCollapsed) selection.removeAllRanges();
+  }
+
+  function onKeyDown(event) {
+    const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    const ctrl = event.ctrlKey;
+    const shift = event.shiftKey;
+    if (key === 'F5' || (ctrl && !shift && BLOCKED_WITH_CTRL.includes(key))) {
+      event.preventDefault();
+      return;
+    }
+    if (ctrl && !shift && !event.altKey && key === 'a' && !inTextField()) {
+      event.preventDefault();
+      selectChatMessages();
+    } else if (ctrl && !shift && key === 'h') {
+      event.preventDefault();
+      historyPanel()?.toggle?.();
+    } else if (ctrl && !shift && key === 't') {
+      event.preventDefault();
+      QuickReplies.togglePromptModal();
+    } else if (ctrl && shift && key === 'n') {
+      event.preventDefault();
+    } else if (ctrl && key === '/') {
+      event.preventDefault();
+      HelpDialog.toggleShortcutsModal();
+    } else if (key === 'Escape') {
+      closeAll();
+    }
+  }
+
+  function install() {
+    document.addEventListener('keydown', onKeyDown);
+  }
+
+  return { install };
+})();
