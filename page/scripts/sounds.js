@@ -24,8 +24,7 @@ const Sounds = (() => {
     return (volume === undefined || volume === null ? DEFAULT_VOLUME : volume) / 100;
   }
 
-  function playVoice(context, spec, factor) {
-    const now = context.currentTime;
+  function playVoice(context, now, spec, factor) {
     const oscillator = context.createOscillator();
     const gain = context.createGain();
     oscillator.type = spec.type;
@@ -52,7 +51,9 @@ const Sounds = (() => {
       const context = new AudioContextClass();
       const voices = PRESETS[name] || PRESETS[DEFAULT_PRESET];
       const factor = volumeFactor();
-      const oscillators = voices.map((spec) => playVoice(context, spec, factor));
+      // One moment for all voices: the context's clock runs on while they are built.
+      const now = context.currentTime;
+      const oscillators = voices.map((spec) => playVoice(context, now, spec, factor));
       const last = oscillators[voices.reduce((latest, spec, i) => (spec.end > voices[latest].end ? i : latest), 0)];
       last.onended = () => context.close().catch(() => {});
     } catch (error) {
