@@ -1,5 +1,5 @@
-// Focus for the page's own dialogs: opening moves it into the dialog, Tab stays inside,
-// closing hands it back to where it was.
+// Focus for the page's own dialogs: opening moves it into the dialog, Tab and backdrop
+// presses keep it inside, closing hands it back to where it was.
 const DialogFocus = (() => {
   const openers = new Map();
   const FOCUSABLE = 'button:not([disabled]), input:not([disabled]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -28,6 +28,8 @@ const DialogFocus = (() => {
     if (!dialog.dataset.focusKept) {
       dialog.dataset.focusKept = 'true';
       dialog.addEventListener('keydown', keepTabInside);
+      // A press on the backdrop would otherwise move focus out to the page behind.
+      dialog.addEventListener('mousedown', (event) => { if (event.target === dialog) event.preventDefault(); });
     }
     (target || focusables(dialog)[0])?.focus();
   }

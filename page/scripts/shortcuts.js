@@ -3,23 +3,26 @@
 const Shortcuts = (() => {
   const BLOCKED_WITH_CTRL = ['r', 'p', 'g', 'f'];
 
-  // The history panel is optional: when the page has one, its toggle is used.
+  // The history panel is another feature; when the page has one, its toggle is used, and
+  // its open state is read from it, or else from its element.
   function historyPanel() {
+    const panelOpen = () => Boolean(Dom.byId('historyPanel')?.classList.contains('visible'));
     if (typeof HistoryPanel === 'object' && HistoryPanel) {
+      const toggle = HistoryPanel.toggleHistoryPanel || HistoryPanel.toggle;
+      if (typeof toggle !== 'function') return null;
       return {
-        toggle: HistoryPanel.toggleHistoryPanel || HistoryPanel.toggle,
+        toggle: () => toggle.call(HistoryPanel),
         isOpen: () => {
           if (typeof HistoryPanel.isOpen === 'function') return HistoryPanel.isOpen();
           if (typeof HistoryPanel.historyPanelVisible === 'boolean') return HistoryPanel.historyPanelVisible;
-          return Boolean(Dom.byId('historyPanel')?.classList.contains('visible'));
+          return panelOpen();
         },
       };
     }
     if (typeof toggleHistoryPanel === 'function') {
       return {
-        toggle: toggleHistoryPanel,
-        isOpen: () => (typeof historyPanelVisible === 'boolean' ? historyPanelVisible
-          : Boolean(Dom.byId('historyPanel')?.classList.contains('visible'))),
+        toggle: () => toggleHistoryPanel(),
+        isOpen: () => (typeof historyPanelVisible === 'boolean' ? historyPanelVisible : panelOpen()),
       };
     }
     return null;
@@ -44,7 +47,7 @@ const Shortcuts = (() => {
     if (HelpDialog.isOpen()) HelpDialog.toggleShortcutsModal();
     if (QuickReplies.isOpen()) QuickReplies.togglePromptModal();
     const history = historyPanel();
-    if (history?.toggle && history.isOpen()) history.toggle();
+    if (history?.isOpen()) history.toggle();
     ContextMenu.hideCtxMenu();
     const selection = window.getSelection();
     if (selection && !selection.isCollapsed) selection.removeAllRanges();
@@ -63,7 +66,7 @@ const Shortcuts = (() => {
       selectChatMessages();
     } else if (ctrl && !shift && key === 'h') {
       event.preventDefault();
-      historyPanel()?.toggle?.();
+      historyPanel()?.toggle();
     } else if (ctrl && !shift && key === 't') {
       event.preventDefault();
       QuickReplies.togglePromptModal();

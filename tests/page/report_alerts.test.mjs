@@ -151,8 +151,8 @@ async function takeVoices(page) {
 test('sounds: six presets with their voices, the volume rule, and no sound for a report while sounds are off', async () => {
   await settings({ audio_notification_enabled: false, audio_notification_sound: 'chime', audio_notification_volume: 100 });
   const page = await openProbedPage();
+  // The sound would be scheduled in the same message handler that shows the report.
   const quiet = await deliverReport(page, '声音关闭时的报告');
-  await page.waitForTimeout(0);
   assert.deepEqual(await takeVoices(page), []);
   await submit(port, { feedback: '收到' });
   await quiet.answered();
