@@ -240,7 +240,7 @@ test('the wait limit counts down in the corner, turns red at the end, and any re
     const element = document.getElementById('sessionCountdown');
     return element && [element.textContent, getComputedStyle(element).display, getComputedStyle(element).color];
   });
-  const colours = await page.evaluate(() => ['--overlay0', '--red'].map((name) => {
+  const colours = await page.evaluate(() => ['--subtext', '--red'].map((name) => {
     const probe = document.createElement('span');
     probe.style.color = `var(${name})`;
     document.body.append(probe);
