@@ -120,68 +120,72 @@ test('Ctrl+A selects the input inside an input and the message list elsewhere, a
 
 test('the context menu: items by target, kept inside the window, hidden by a scroll, and cut and paste work', async () => {
   const page = await openPage();
+  // Opens the menu with a right click at (x, y) on the element and reports, in the same
+  // task, whether the browser's own menu was suppressed and what the page's menu shows.
+  // A scroll the page makes on its own (a settling list, a caret brought into view) would
+  // otherwise hide the menu before the test looks.
   const openAt = (selector, x, y) => page.$eval(selector, (element, [cx, cy]) => {
     const event = new MouseEvent('contextmenu', { clientX: cx, clientY: cy, bubbles: true, cancelable: true });
     element.dispatchEvent(event);
-    return event.defaultPrevented;
-  }, [x, y]);
-  const menu = () => page.evaluate(() => {
-    const element = document.getElementById('customCtxMenu');
+    const menu = document.getElementById('customCtxMenu');
     return {
-      shown: element.classList.contains('show'),
-      left: parseFloat(element.style.left),
-      top: parseFloat(element.style.top),
-      items: [...element.children].map((item) => (item.classList.contains('ctx-menu-sep') ? '—'
+      own: event.defaultPrevented,
+      shown: menu.classList.contains('show'),
+      left: parseFloat(menu.style.left),
+      top: parseFloat(menu.style.top),
+      items: [...menu.children].map((item) => (item.classList.contains('ctx-menu-sep') ? '—'
         : `${item.dataset.action}${item.classList.contains('disabled') ? ' (off)' : ''}`)),
     };
-  });
+  }, [x, y]);
+  const shown = () => page.evaluate(() => document.getElementById('customCtxMenu').classList.contains('show'));
+  const choose = (action) => page.$eval(`#customCtxMenu [data-action="${action}"]`, (item) => item.click());
   const width = 1000;
   const height = 700;
 
   await page.fill('#feedback', '剪切这几个字');
-  assert.equal(await openAt('#feedback', width - 5, height - 5), true);
-  assert.deepEqual(await menu(), { shown: true, left: width - 160, top: height - 180, items: ['cut (off)', 'copy (off)', 'paste', '—', 'selectAllInput'] });
+  assert.deepEqual(await openAt('#feedback', width - 5, height - 5),
+    { own: true, shown: true, left: width - 160, top: height - 180, items: ['cut (off)', 'copy (off)', 'paste', '—', 'selectAllInput'] });
   assert.equal(await page.textContent('#customCtxMenu .ctx-menu-item[data-action="paste"]'), '📌粘贴');
   await page.evaluate(() => document.querySelector('.combined-summary').dispatchEvent(new Event('scroll')));
-  assert.equal((await menu()).shown, false);
+  assert.equal(await shown(), false);
 
   // Not every input: a file input and the space outside bubbles keep the browser's menu.
-  assert.equal(await openAt('#fileInput', 50, 50), false);
-  assert.equal(await openAt('#combinedSummaryContent', 50, 50), false);
+  for (const selector of ['#fileInput', '#combinedSummaryContent']) {
+    assert.deepEqual(await openAt(selector, 50, 50).then(({ own, shown: open }) => [own, open]), [false, false], selector);
+  }
 
   // Cutting through the menu removes the selection, leaves the caret there and tells the listeners.
   await page.evaluate(() => Views.applyChatStyle('chat'));
   await page.fill('#chatFeedback', '第一行\n第二行\n第三行\n第四行');
   const tall = await page.$eval('#chatFeedback', (input) => input.offsetHeight);
   await page.$eval('#chatFeedback', (input) => input.setSelectionRange(3, input.value.length));
-  await openAt('#chatFeedback', 200, 300);
-  assert.deepEqual((await menu()).items, ['cut', 'copy', 'paste', '—', 'selectAllInput']);
-  await page.click('#customCtxMenu [data-action="cut"]');
+  assert.deepEqual((await openAt('#chatFeedback', 200, 300)).items, ['cut', 'copy', 'paste', '—', 'selectAllInput']);
+  await choose('cut');
   assert.deepEqual(await page.$eval('#chatFeedback', (input) => [input.value, input.selectionStart]), ['第一行', 3]);
   assert.ok(await page.$eval('#chatFeedback', (input) => input.offsetHeight) < tall);
-  assert.equal((await menu()).shown, false);
+  assert.equal(await shown(), false);
   await openAt('#chatFeedback', 200, 300);
-  await page.click('#customCtxMenu [data-action="paste"]');
+  await choose('paste');
   await page.waitForFunction(() => document.getElementById('chatFeedback').value === '第一行\n第二行\n第三行\n第四行');
 
   // On a bubble: copy needs a selection; select all spans the rendered bubbles; bottom reserve 140.
   await page.evaluate(() => window.getSelection().removeAllRanges());
-  await openAt('#chatMessages .chat-bubble .summary-markdown', width - 1, height - 1);
-  assert.deepEqual(await menu(), { shown: true, left: width - 160, top: height - 140, items: ['copy (off)', '—', 'selectAll'] });
-  await page.click('#customCtxMenu [data-action="selectAll"]');
+  assert.deepEqual(await openAt('#chatMessages .chat-bubble .summary-markdown', width - 1, height - 1),
+    { own: true, shown: true, left: width - 160, top: height - 140, items: ['copy (off)', '—', 'selectAll'] });
+  await choose('selectAll');
   const selected = await page.evaluate(() => window.getSelection().toString());
   assert.match(selected, /准备就绪[\s\S]*第二段文字。/);
-  await openAt('#chatMessages .chat-bubble .summary-markdown', 100, 100);
-  assert.deepEqual((await menu()).items, ['copy', '—', 'selectAll']);
+  assert.deepEqual((await openAt('#chatMessages .chat-bubble .summary-markdown', 100, 100)).items, ['copy', '—', 'selectAll']);
+  // A real press on the item must not drop the selection it is about to copy.
   await page.click('#customCtxMenu [data-action="copy"]');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), selected);
   // An outside click and Escape hide it too.
   await openAt('#chatMessages .chat-bubble .summary-markdown', 100, 100);
   await page.mouse.click(500, 20);
-  assert.equal((await menu()).shown, false);
+  assert.equal(await shown(), false);
   await openAt('#chatMessages .chat-bubble .summary-markdown', 100, 100);
   await page.keyboard.press('Escape');
-  assert.equal((await menu()).shown, false);
+  assert.equal(await shown(), false);
   await page.close();
 });
 
