@@ -24,23 +24,23 @@ const Sounds = (() => {
     return (volume === undefined || volume === null ? DEFAULT_VOLUME : volume) / 100;
   }
 
-  function playVoice(context, now, spec, factor) {
+  function playVoice(context, now, tone, factor) {
     const oscillator = context.createOscillator();
     const gain = context.createGain();
-    oscillator.type = spec.type;
-    if (spec.sweep) {
-      const [[, first], ...rest] = spec.sweep;
-      oscillator.frequency.setValueAtTime(first, now + spec.start);
-      rest.forEach(([at, frequency]) => oscillator.frequency.exponentialRampToValueAtTime(frequency, now + spec.start + at));
+    oscillator.type = tone.type;
+    if (tone.sweep) {
+      const [[, first], ...rest] = tone.sweep;
+      oscillator.frequency.setValueAtTime(first, now + tone.start);
+      rest.forEach(([at, frequency]) => oscillator.frequency.exponentialRampToValueAtTime(frequency, now + tone.start + at));
     } else {
-      oscillator.frequency.setValueAtTime(spec.frequency, now + spec.start);
+      oscillator.frequency.setValueAtTime(tone.frequency, now + tone.start);
     }
-    gain.gain.setValueAtTime(spec.peak * factor, now + spec.start);
-    gain.gain.exponentialRampToValueAtTime(SILENT_GAIN, now + spec.end);
+    gain.gain.setValueAtTime(tone.peak * factor, now + tone.start);
+    gain.gain.exponentialRampToValueAtTime(SILENT_GAIN, now + tone.end);
     oscillator.connect(gain);
     gain.connect(context.destination);
-    oscillator.start(now + spec.start);
-    oscillator.stop(now + spec.end);
+    oscillator.start(now + tone.start);
+    oscillator.stop(now + tone.end);
     return oscillator;
   }
 
@@ -53,8 +53,8 @@ const Sounds = (() => {
       const factor = volumeFactor();
       // One moment for all voices: the context's clock runs on while they are built.
       const now = context.currentTime;
-      const oscillators = voices.map((spec) => playVoice(context, now, spec, factor));
-      const last = oscillators[voices.reduce((latest, spec, i) => (spec.end > voices[latest].end ? i : latest), 0)];
+      const oscillators = voices.map((tone) => playVoice(context, now, tone, factor));
+      const last = oscillators[voices.reduce((latest, tone, i) => (tone.end > voices[latest].end ? i : latest), 0)];
       last.onended = () => context.close().catch(() => {});
     } catch (error) {
       console.error('Audio notification failed:', error);
