@@ -60,6 +60,8 @@ const Composer = (() => {
   }
 
   async function submit() {
+    // Any reply, by hand or automatic, ends the display of the wait limit.
+    SessionCountdown.stop();
     const input = Dom.byId('feedback');
     if (!input) return;
     const text = input.value.trim();
