@@ -140,6 +140,14 @@ test('a past conversation is shown read-only; a slower earlier fetch never repla
   assert.deepEqual(await page.evaluate(chatState), {
     bubbles: ['ai:第一份报告', 'user:好的，继续'], disabled: true, placeholder: '历史对话（只读）', opacity: '0.4', active: ['a0000001'],
   });
+  // Nothing can be sent from the chat view while a past conversation is shown.
+  const sent = [];
+  const onRequest = (request) => { if (request.method() === 'POST') sent.push(request.url()); };
+  page.on('request', onRequest);
+  await page.evaluate(() => { document.getElementById('chatFeedback').value = '不该发出'; Composer.submitChat(); });
+  page.off('request', onRequest);
+  assert.deepEqual(sent, []);
+  assert.equal((await page.evaluate(chatState)).bubbles.length, 2);
 
   await page.click('#chatSidebarList .chat-sidebar-item.current');
   await page.waitForFunction(showsWaitingReport);
