@@ -83,6 +83,44 @@ std::string record_in_list(const ordered_json& record) {
     return nested;
 }
 
+// Texts of the light listing are cut so that a long report never makes the list heavy.
+constexpr std::size_t LISTING_TEXT_LIMIT = 200;
+
+std::string listing_cut(const std::string& text) {
+    if (utf8::is_valid(text)) return std::string(utf8::prefix(text, LISTING_TEXT_LIMIT));
+    const std::string repaired = utf8::repair(text);
+    return std::string(utf8::prefix(repaired, LISTING_TEXT_LIMIT));
+}
+
+std::string first_user_text(const ordered_json& record) {
+    const auto messages = record.find("messages");
+    if (messages == record.end() || !messages->is_array()) return {};
+    for (const auto& message : *messages) {
+        if (message.is_object() && string_member(message, "role") == "user") return string_member(message, "text");
+    }
+    return {};
+}
+
+// What the conversation lists show of one record; members missing or of another kind
+// are given as empty texts, completed_at as null, and custom_title is left out.
+ordered_json light_entry(const ordered_json& record) {
+    ordered_json entry;
+    entry["id"] = string_member(record, "id");
+    entry["timestamp"] = string_member(record, "timestamp");
+    const auto completed_at = record.find("completed_at");
+    entry["completed_at"] =
+        completed_at != record.end() && completed_at->is_string() ? *completed_at : ordered_json(nullptr);
+    entry["status"] = string_member(record, "status");
+    entry["auto_title"] = string_member(record, "auto_title");
+    const auto custom_title = record.find("custom_title");
+    if (custom_title != record.end() && custom_title->is_string()) entry["custom_title"] = *custom_title;
+    const auto messages = record.find("messages");
+    entry["message_count"] = messages != record.end() && messages->is_array() ? messages->size() : 0;
+    entry["first_user_text"] = listing_cut(first_user_text(record));
+    entry["summary"] = listing_cut(string_member(record, "summary"));
+    return entry;
+}
+
 bool is_list_of_records(const ordered_json& value) {
     if (!value.is_array()) return false;
     for (const auto& record : value) {
@@ -411,6 +449,23 @@ ordered_json SessionManager::get_all_sessions() const {
     ordered_json newest_first = ordered_json::array();
     for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) newest_first.push_back(it->record);
     return newest_first;
+}
+
+std::string SessionManager::session_list_json(std::size_t offset, std::size_t limit) const {
+    ordered_json entries = ordered_json::array();
+    std::size_t total = 0;
+    {
+        std::lock_guard lock(mutex_);
+        total = sessions_.size();
+        // Newest first: position p of the listing is record total - 1 - p.
+        for (std::size_t position = offset; position < total && entries.size() < limit; ++position)
+            entries.push_back(light_entry(sessions_[total - 1 - position].record));
+    }
+    ordered_json body;
+    body["total"] = total;
+    body["offset"] = offset;
+    body["sessions"] = std::move(entries);
+    return dump_line(body);
 }
 
 std::optional<ordered_json> SessionManager::get_session(const std::string& session_id) const {

@@ -59,6 +59,8 @@ public:
     void complete_session(const std::string& feedback, const std::vector<ImageAttachment>& images);
     void timeout_session();
     ordered_json get_all_sessions() const;  // array, newest first
+    // The light listing body of GET /api/session-list (newest first), serialised.
+    std::string session_list_json(std::size_t offset, std::size_t limit) const;
     std::optional<ordered_json> get_session(const std::string& session_id) const;
     // Runs `visit` on the current record under the store's lock, without a copy.
     // False (and `visit` not run) when there is no current record.

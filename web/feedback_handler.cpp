@@ -1,6 +1,8 @@
 #include "web/feedback_handler.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "page/html_template.h"
@@ -38,6 +40,51 @@ std::string_view path_field(std::string_view path, std::size_t n) {
 }
 
 std::string_view last_path_segment(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+std::string_view query_of(std::string_view target) {
+    const std::size_t mark = target.find('?');
+    if (mark == std::string_view::npos) return {};
+    const std::string_view rest = target.substr(mark + 1);
+    return rest.substr(0, rest.find('#'));
+}
+
+// Digits only (no sign, no blanks), within 64 bits.
+std::optional<std::uint64_t> plain_decimal(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (__builtin_mul_overflow(value, 10u, &value) || __builtin_add_overflow(value, unsigned(c - '0'), &value))
+            return std::nullopt;
+    }
+    return value;
+}
+
+// The page of the conversation listing a query asks for; nullopt when offset or limit is
+// not a plain decimal integer or the limit is 0. Other members are ignored.
+struct ListingPage {
+    std::uint64_t offset = 0;
+    std::uint64_t limit = 100;
+};
+constexpr std::uint64_t LISTING_MAX_LIMIT = 500;
+
+std::optional<ListingPage> listing_page(std::string_view query) {
+    ListingPage page;
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view member = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+        const std::size_t equals = member.find('=');
+        const std::string_view name = member.substr(0, equals);
+        const std::string_view value = equals == std::string_view::npos ? std::string_view{} : member.substr(equals + 1);
+        if (name != "offset" && name != "limit") continue;
+        const auto number = plain_decimal(value);
+        if (!number || (name == "limit" && *number == 0)) return std::nullopt;
+        (name == "offset" ? page.offset : page.limit) = *number;
+    }
+    page.limit = std::min(page.limit, LISTING_MAX_LIMIT);
+    return page;
+}
 
 ordered_json ok_reply() { return {{"status", "ok"}}; }
 ordered_json status_error(const char* error) { return {{"status", "error"}, {"error", error}}; }
@@ -93,6 +140,8 @@ void FeedbackHandler::do_GET() {
     RunState& state = core_.state;
     if (path_ == "/api/sessions") {
         _json_response(sessions.get_all_sessions());
+    } else if (path_ == "/api/session-list") {
+        handle_session_list();
     } else if (path_ == "/api/current-session") {
         _json_response(current_session_reply());
     } else if (path_.starts_with(SESSION_PREFIX)) {
@@ -233,6 +282,17 @@ void FeedbackHandler::handle_rename(const std::string& session_id) {
         answer_saved(ok_reply());
     else
         _json_response(status_error("Session not found or empty title"), 400);
+}
+
+void FeedbackHandler::handle_session_list() {
+    const auto page = listing_page(query_of(request_.target));
+    if (!page) {
+        _json_response(status_error("Invalid query"), 400);
+        return;
+    }
+    const auto offset = static_cast<std::size_t>(std::min<std::uint64_t>(page->offset, SIZE_MAX));
+    response_ = HttpResponse{200, JSON_CONTENT_TYPE, NO_CACHE,
+                             core_._session_mgr.session_list_json(offset, static_cast<std::size_t>(page->limit))};
 }
 
 void FeedbackHandler::handle_vscode_auto_approve() {

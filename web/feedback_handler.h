@@ -53,6 +53,7 @@ private:
     // The body decoded as UTF-8; throws when it is not.
     const std::string& body_text() const;
     void handle_rename(const std::string& session_id);
+    void handle_session_list();
     void handle_vscode_auto_approve();
     nlohmann::ordered_json current_session_reply();
     nlohmann::ordered_json summary_history_reply();

@@ -219,6 +219,6 @@ const ChatList = (() => {
 
   return {
     addBubble, clear, render, hasUserBubble, showWelcome, showTyping, scrollToBottom, scrollToStartOf, scrollToTop,
-    nowTimestamp, install,
+    nowTimestamp, parseMessageTime, install,
   };
 })();

@@ -60,6 +60,8 @@ const Composer = (() => {
   }
 
   async function submit() {
+    // Any reply, by hand or automatic, ends the display of the wait limit.
+    SessionCountdown.stop();
     const input = Dom.byId('feedback');
     if (!input) return;
     const text = input.value.trim();
@@ -126,6 +128,8 @@ const Composer = (() => {
 
   // The chat input shows the user's bubble and hands the text to the classic send path.
   function submitChat() {
+    // A past conversation is read-only: nothing is sent while one is shown.
+    if (Sidebar.viewingHistorySessionId) return;
     const input = Dom.byId('chatFeedback');
     if (!input) return;
     const text = input.value.trim();

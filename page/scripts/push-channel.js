@@ -116,10 +116,9 @@ const PushChannel = (() => {
     Dom.focusUnlessFocused(Dom.byId('chatFeedback'));
   }
 
-  // The session countdown belongs to a later feature; until it is there, nothing to start.
+  // Only a limit that is on and positive starts the countdown; anything else leaves it be.
   function handleTimeoutInfo(msg) {
-    const countdown = window.SessionCountdown;
-    if (msg.session_timeout_enabled === true && msg.timeout_seconds > 0 && countdown) countdown.start(msg.timeout_seconds);
+    if (msg.session_timeout_enabled === true && msg.timeout_seconds > 0) SessionCountdown.start(msg.timeout_seconds);
   }
 
   return { connect, drop, isOpen, handleMessage };

@@ -20,6 +20,15 @@ const Startup = (() => {
     Status.showProjectPathFromServer();
     ChatList.install();
     PageHealth.install();
+    Settings.install();
+    AutoApprove.install();
+    QuickReplies.install();
+    HelpDialog.install();
+    AutoSubmit.install();
+    Notifications.install();
+    ContextMenu.install();
+    Zoom.install();
+    Shortcuts.install();
     Settings.load();
     Status.poll();
     setInterval(Status.poll, STATUS_POLL_MS);

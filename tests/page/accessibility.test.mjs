@@ -40,6 +40,22 @@ async function expectClean(page, state) {
   assert.deepEqual(await axeFindings(page), [], state);
 }
 
+// The dialogs, the context menu, the zoom controls and the wait-limit countdown, each open in turn.
+async function expectDialogsClean(page, state) {
+  await page.focus('#chatFeedback');
+  for (const [keys, open] of [['Control+t', '#promptModal.visible'], ['Control+/', '#shortcutsModal.visible']]) {
+    await page.keyboard.press(keys);
+    await page.waitForSelector(open);
+    await expectClean(page, `${state} ${open}`);
+    await page.keyboard.press('Escape');
+  }
+  await page.click('#chatFeedback', { button: 'right' });
+  await page.evaluate(() => { Zoom.showZoomControl(); SessionCountdown.start(90); });
+  await expectClean(page, `${state} context menu, zoom and countdown`);
+  await page.keyboard.press('Escape');
+  await page.evaluate(() => SessionCountdown.stop());
+}
+
 test('axe finds no serious or critical fault in either view, in any state', async () => {
   const call = await report(session, { summary: REPORT, model_name: 'GPT-5' }, port);
   const page = await openZelkPage(browser, port, { init: `(${installTestImageMaker})();` });
@@ -80,7 +96,18 @@ test('axe finds no serious or critical fault in either view, in any state', asyn
     await page.evaluate(() => { ChatList.clear(); ChatList.showWelcome(true); });
     await expectClean(page, `${lang} chat welcome screen`);
     await page.evaluate(() => ChatList.render());
+    await expectDialogsClean(page, lang);
   }
+
+  // The other two offered themes, light and black.
+  for (const colour of ['#f5f5f5', '#000000']) {
+    await page.evaluate((c) => Theme.applyAutoContrast(c), colour);
+    await page.click('.chat-sidebar-bottom [data-opens-tab="settings"]');
+    await expectClean(page, `${colour} settings tab`);
+    await page.click('#tab-settings .chat-back-btn');
+    await expectDialogsClean(page, colour);
+  }
+  await page.evaluate(() => Theme.applyAutoContrast('#1e1e2e'));
 
   // After a reply: the agent's turn, with the banner in the classic view and the typing dots in chat.
   await page.evaluate(() => Views.applyChatStyle('classic'));

@@ -197,6 +197,10 @@ test('every text of the page follows each of the ten languages, alerts and toolt
   }
   const alerts = [];
   page.on('dialog', (dialog) => { alerts.push(dialog.message()); dialog.accept(); });
+  // The status poll must keep showing the status set below while the languages are walked.
+  await page.route('**/api/session-status', (route) => route.fulfill({
+    json: { waiting: false, has_pending: true, session_id: null, standby: false, mcp_connected: true },
+  }));
 
   // Put every kind of built text on the page: attachments, a bubble with images, the
   // status, the turn banner and both views' lists.

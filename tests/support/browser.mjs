@@ -15,13 +15,15 @@ const CHROMIUM_ARGS = [
   '--no-first-run',
 ];
 
-export async function launchBrowser({ viewport = { width: 1400, height: 900 } } = {}) {
+// Further context options (locale, timezoneId, ...) pass through to the browser context.
+export async function launchBrowser({ viewport = { width: 1400, height: 900 }, ...contextOptions } = {}) {
   const profile = await mkdtemp(path.join(os.tmpdir(), 'zelk-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
     args: CHROMIUM_ARGS,
     viewport,
+    ...contextOptions,
   });
   return {
     context,

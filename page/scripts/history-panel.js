@@ -1,0 +1,178 @@
+// The slide-in history panel: every stored conversation with its status, time, title and
+// the start of its report. Its list is redrawn when it opens and after its own actions,
+// each time once the reloaded list has arrived; not on every reload of the list.
+const HistoryPanel = (() => {
+  const SUMMARY_LIMIT = 80;
+  const STATUS_MARKS = {
+    completed: ['✅', 'status_mark_completed'],
+    waiting: ['⏳', 'status_mark_waiting'],
+    timeout: ['⏰', 'status_mark_timeout'],
+  };
+  const OTHER_STATUS_MARK = ['📝', 'status_mark_other'];
+  let historyPanelVisible = false;
+  // The position of the entry last clicked; -1 for none.
+  let historyIndex = -1;
+  // The list generation the panel shows, and how many of its entries.
+  let shownGeneration = -1;
+  let shownCount = 0;
+  let selectingNumber = 0;
+
+  function panel() {
+    return Dom.byId('historyPanel');
+  }
+
+  function list() {
+    return Dom.byId('historyList');
+  }
+
+  function opener() {
+    return document.querySelector('.tab-button[data-i18n="tab_history"]');
+  }
+
+  function line(className, text) {
+    const element = document.createElement('div');
+    element.className = className;
+    element.textContent = text;
+    return element;
+  }
+
+  function entry(session, index) {
+    const item = document.createElement('div');
+    item.className = 'history-item';
+    item.classList.toggle('active', index === historyIndex);
+    const open = document.createElement('button');
+    open.type = 'button';
+    open.className = 'history-item-open';
+    open.addEventListener('click', () => selectEntry(session.id, index));
+    const head = document.createElement('div');
+    head.className = 'history-item-head';
+    const [glyph, statusKey] = STATUS_MARKS[session.status] || OTHER_STATUS_MARK;
+    const mark = document.createElement('span');
+    mark.className = 'history-status';
+    mark.textContent = glyph;
+    I18n.label(mark, statusKey, { attrs: 'title aria-label' });
+    mark.setAttribute('role', 'img');
+    const date = ChatList.parseMessageTime(session.timestamp);
+    head.append(mark, line('history-time', date ? date.toLocaleString() : ''));
+    open.appendChild(head);
+    const title = session.custom_title || session.auto_title;
+    if (title) open.appendChild(line('history-item-title', title));
+    open.appendChild(line('history-item-summary', (session.summary || '').slice(0, SUMMARY_LIMIT)));
+    const actions = document.createElement('div');
+    actions.className = 'history-item-actions';
+    actions.append(
+      SessionList.actionButton('✏️', 'tip_rename', () => renameHistorySession(session.id), 'history-action-btn'),
+      SessionList.actionButton('📥', 'tip_export', (event) => ExportMenu.showExportMenu(event, session.id), 'history-action-btn'),
+      SessionList.actionButton('✕', 'tip_delete', () => deleteSession(session.id), 'history-action-btn'),
+    );
+    item.append(open, actions);
+    return item;
+  }
+
+  function appendEntries(from) {
+    const historyList = list();
+    if (!historyList) return;
+    const fragment = document.createDocumentFragment();
+    SessionList.allSessions.slice(from).forEach((session, offset) => fragment.appendChild(entry(session, from + offset)));
+    historyList.appendChild(fragment);
+    shownCount = SessionList.allSessions.length;
+  }
+
+  function renderHistoryPanel() {
+    const historyList = list();
+    if (!historyList) return;
+    historyList.textContent = '';
+    shownGeneration = SessionList.generation;
+    shownCount = 0;
+    if (SessionList.allSessions.length === 0) {
+      historyList.appendChild(I18n.label(line('history-empty', ''), 'history_empty'));
+      return;
+    }
+    appendEntries(0);
+  }
+
+  // A further page of the list the panel shows is appended to it.
+  function appendMore(event) {
+    if (historyPanelVisible && shownGeneration === SessionList.generation && shownCount === event.detail.from) {
+      appendEntries(shownCount);
+    }
+  }
+
+  // Shows the conversation's report in the summary area; the light entry holds only its
+  // start, so the whole record is fetched.
+  async function selectEntry(sessionId, index) {
+    historyIndex = index;
+    list()?.querySelectorAll('.history-item').forEach((item, position) => item.classList.toggle('active', position === index));
+    const number = ++selectingNumber;
+    try {
+      const record = await SessionList.fetchRecord(sessionId);
+      if (number === selectingNumber && record.summary) Summary.show(record.summary);
+    } catch (error) {
+      console.error('Failed to load the conversation:', error);
+    }
+  }
+
+  async function reloadAndRender() {
+    await SessionList.load();
+    renderHistoryPanel();
+  }
+
+  function toggleHistoryPanel() {
+    const historyPanel = panel();
+    if (!historyPanel) return;
+    historyPanelVisible = !historyPanelVisible;
+    historyPanel.classList.toggle('visible', historyPanelVisible);
+    historyPanel.setAttribute('aria-hidden', String(!historyPanelVisible));
+    opener()?.setAttribute('aria-expanded', String(historyPanelVisible));
+    if (historyPanelVisible) {
+      // Below the tab bar, so that its button closes the panel again.
+      const tabs = document.querySelector('.tabs');
+      const top = tabs && tabs.offsetParent ? tabs.getBoundingClientRect().bottom : 0;
+      historyPanel.style.top = `${Math.max(0, top)}px`;
+      renderHistoryPanel();
+      historyPanel.querySelector('.history-close')?.focus();
+    } else if (historyPanel.contains(document.activeElement)) {
+      opener()?.focus();
+    }
+  }
+
+  async function deleteSession(sessionId) {
+    if (await SessionList.remove(sessionId, 'confirm_delete_session')) renderHistoryPanel();
+  }
+
+  async function renameHistorySession(sessionId) {
+    const session = SessionList.find(sessionId);
+    const proposed = session ? (session.custom_title || session.auto_title || (session.summary || '').slice(0, 30)) : '';
+    if (await SessionList.rename(sessionId, proposed)) renderHistoryPanel();
+  }
+
+  async function clearHistory() {
+    if (await SessionList.clearAll('confirm_clear_history')) await reloadAndRender();
+  }
+
+  // A click elsewhere on the page closes the panel, as it would a menu; the export menu
+  // opened from the panel counts as part of it.
+  function closeOnOutsideClick(event) {
+    if (!historyPanelVisible) return;
+    const path = event.composedPath();
+    if (path.includes(panel()) || path.includes(opener()) || path.some((node) => node.classList?.contains('export-menu'))) return;
+    toggleHistoryPanel();
+  }
+
+  function install() {
+    document.addEventListener('click', closeOnOutsideClick);
+    opener()?.setAttribute('aria-expanded', 'false');
+    opener()?.setAttribute('aria-controls', 'historyPanel');
+    opener()?.addEventListener('click', toggleHistoryPanel);
+    panel()?.querySelector('.history-close')?.addEventListener('click', toggleHistoryPanel);
+    panel()?.querySelector('.history-refresh')?.addEventListener('click', reloadAndRender);
+    panel()?.querySelector('.history-clear')?.addEventListener('click', clearHistory);
+    document.addEventListener('zelk:sessions-more', appendMore);
+    SessionList.pageInWhenNearEnd(list());
+  }
+
+  return {
+    toggleHistoryPanel, renderHistoryPanel, deleteSession, renameHistorySession, install,
+    get visible() { return historyPanelVisible; },
+  };
+})();
