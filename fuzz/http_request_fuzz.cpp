@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -51,6 +52,15 @@ private:
 };
 
 WebService& service() {
+    // The export route would start a save dialog and a browser; with no display and no
+    // programs to find, it answers at once with its error reply instead.
+    static const bool desktop_hidden = [] {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("PATH", "", 1);
+        return true;
+    }();
+    (void)desktop_hidden;
     static WebService service;
     return service;
 }
