@@ -206,7 +206,8 @@ test('the automatic reply counts down on the send button, sends after the delay,
   assert.equal((await getJson(port, '/api/session-status')).waiting, true);
   await page.clock.runFor(1000);
   assert.equal(await first.answered(), '请继续');
-  assert.equal(await button(), '➤');
+  // The agent can have the reply before the page has read the answer to its send.
+  await page.waitForFunction(() => document.getElementById('submitBtn').textContent === '➤', null, { polling: 50 });
 
   // Text already in the box is sent instead.
   await page.evaluate(() => { document.getElementById('feedback').value = '我自己的回复'; });
