@@ -90,10 +90,14 @@ async function measure(binary, size, browser) {
       const page = await browser.context.newPage();
       begun = performance.now();
       await page.goto(`http://127.0.0.1:${port}/`);
-      await page.waitForFunction(() => document.querySelector('#chatSidebarList')?.children.length > 1,
-        undefined, { timeout: 60_000, polling: 'raf' });
-      row.sidebar = performance.now() - begun;
-      row.heap = (await page.evaluate(() => performance.memory?.usedJSHeapSize ?? NaN)) / 1024;
+      try {
+        await page.waitForFunction(() => document.querySelector('#chatSidebarList')?.children.length > 1,
+          undefined, { timeout: 60_000, polling: 'raf' });
+        row.sidebar = performance.now() - begun;
+        row.heap = (await page.evaluate(() => performance.memory?.usedJSHeapSize ?? NaN)) / 1024;
+      } catch (error) {  // shown as "—": the page gave up or took longer than a minute
+        process.stderr.write(`[bench] ${size}: no sidebar within a minute: ${error.message.split('\n')[0]}\n`);
+      }
       await page.close();
     }
   } finally {
