@@ -32,13 +32,13 @@ std::shared_ptr<const MappedFile> MappedFile::map(const std::filesystem::path& p
     const auto size = static_cast<std::size_t>(status.st_size);
     const std::size_t file_span = round_up(size, page_size());
     const std::size_t mapped = round_up(size + padding + 1, page_size());
-    // Populated at once: every page is read soon (a parse, or the next save), and one
-    // populating call costs far less than a fault per page.
+    // Not populated at once: that would hold the process's memory map locked for the whole
+    // file, stalling every other thread that starts or touches new memory meanwhile.
     // Zero pages first, then the file over their beginning: the bytes past its end read as
     // zero, where a mapping of the file alone would fault on the pages beyond it.
     void* area = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area != MAP_FAILED && file_span > 0 &&
-        ::mmap(area, file_span, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
+        ::mmap(area, file_span, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
         const int error = errno;
         ::munmap(area, mapped);
         errno = error;
