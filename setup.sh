@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 mode="${1:-start}"
 build_dir="${ZELK_BUILD_DIR:-build}"
 
-apt_packages=(build-essential cmake pkg-config libboost-dev nlohmann-json3-dev libpcre2-dev
+apt_packages=(build-essential cmake pkg-config libboost-dev nlohmann-json3-dev libpcre2-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev xdg-utils zenity chromium xvfb xauth wrk fonts-noto-cjk
   fonts-noto-color-emoji fonts-thai-tlwg libgtk-3-dev libwebkit2gtk-4.1-dev x11-utils imagemagick
   clang-14 libclang-rt-14-dev poppler-utils libglib2.0-bin)

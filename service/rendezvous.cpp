@@ -128,6 +128,7 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int
                               const std::function<void(const WaitTicket&)>& on_ticket) {
     RunState& state = core.state;
     SessionManager& sessions = core._session_mgr;
+    sessions.wait_until_loaded();  // a call made during start-up continues its conversation in the loaded store
 
     const std::string project_dir = resolve_project_dir(project_dir_argument);
     state.append_report({summary, iso_local_timestamp(), project_dir});

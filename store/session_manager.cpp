@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/json_file.h"
+#include "base/json_input.h"
 #include "base/json_members.h"
 #include "base/local_time.h"
 #include "base/utf8.h"
@@ -54,86 +55,18 @@ ordered_json image_meta(const ImageAttachment& image) {
             {"size_kb", estimated_kb(image.data.size())}};
 }
 
-bool has_status(const ordered_json& record, std::string_view status) {
-    const auto found = record.find("status");
-    return found != record.end() && found->is_string() && found->get_ref<const std::string&>() == status;
-}
+bool has_status(const RecordFields& fields, std::string_view status) { return fields.status == status; }
 
-const std::string* id_of(const ordered_json& record) {
-    const auto found = record.find("id");
-    return found != record.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
-
-bool has_id(const ordered_json& record, const std::string& id) {
-    const std::string* own = id_of(record);
-    return own && *own == id;
-}
-
-// A record as it stands one level deep in the file's array.
-std::string record_in_list(const ordered_json& record) {
-    const std::string alone = dump_pretty(record);
-    std::string nested;
-    nested.reserve(alone.size() + alone.size() / 16);
-    nested += "  ";
-    // Serialised strings hold no raw line feed, so every one starts a new line.
-    for (char c : alone) {
-        nested += c;
-        if (c == '\n') nested += "  ";
-    }
-    return nested;
-}
-
-// Texts of the light listing are cut so that a long report never makes the list heavy.
-constexpr std::size_t LISTING_TEXT_LIMIT = 200;
-
-std::string listing_cut(const std::string& text) {
-    if (utf8::is_valid(text)) return std::string(utf8::prefix(text, LISTING_TEXT_LIMIT));
-    const std::string repaired = utf8::repair(text);
-    return std::string(utf8::prefix(repaired, LISTING_TEXT_LIMIT));
-}
-
-std::string first_user_text(const ordered_json& record) {
-    const auto messages = record.find("messages");
-    if (messages == record.end() || !messages->is_array()) return {};
-    for (const auto& message : *messages) {
-        if (message.is_object() && string_member(message, "role") == "user") return string_member(message, "text");
-    }
-    return {};
-}
-
-// What the conversation lists show of one record; members missing or of another kind
-// are given as empty texts, completed_at as null, and custom_title is left out.
-ordered_json light_entry(const ordered_json& record) {
-    ordered_json entry;
-    entry["id"] = string_member(record, "id");
-    entry["timestamp"] = string_member(record, "timestamp");
-    const auto completed_at = record.find("completed_at");
-    entry["completed_at"] =
-        completed_at != record.end() && completed_at->is_string() ? *completed_at : ordered_json(nullptr);
-    entry["status"] = string_member(record, "status");
-    entry["auto_title"] = string_member(record, "auto_title");
-    const auto custom_title = record.find("custom_title");
-    if (custom_title != record.end() && custom_title->is_string()) entry["custom_title"] = *custom_title;
-    const auto messages = record.find("messages");
-    entry["message_count"] = messages != record.end() && messages->is_array() ? messages->size() : 0;
-    entry["first_user_text"] = listing_cut(first_user_text(record));
-    entry["summary"] = listing_cut(string_member(record, "summary"));
-    return entry;
-}
-
-bool is_list_of_records(const ordered_json& value) {
-    if (!value.is_array()) return false;
-    for (const auto& record : value) {
-        if (!record.is_object()) return false;
-    }
-    return true;
-}
+bool has_id(const RecordFields& fields, const std::string& id) { return fields.id == id; }
 
 }  // namespace
 
-SessionManager::SessionManager(std::filesystem::path storage_dir)
-    : storage_dir_(std::move(storage_dir)), file_(storage_dir_ / "sessions.json"), store_file_(file_) {
+SessionManager::SessionManager(std::filesystem::path storage_dir) : SessionManager(std::move(storage_dir), DEFER_LOAD) {
     load();
+}
+
+SessionManager::SessionManager(std::filesystem::path storage_dir, DeferLoad)
+    : storage_dir_(std::move(storage_dir)), file_(storage_dir_ / "sessions.json"), store_file_(file_) {
     writer_ = std::thread([this] { write_changes(); });
 }
 
@@ -144,6 +77,22 @@ SessionManager::~SessionManager() {
     }
     changed_.notify_all();
     writer_.join();
+}
+
+void SessionManager::load() {
+    if (loaded()) return;
+    load_now();
+    {
+        std::lock_guard lock(load_mutex_);
+        loaded_.store(true, std::memory_order_release);
+    }
+    load_done_.notify_all();
+}
+
+void SessionManager::wait_until_loaded() const {
+    if (loaded()) return;
+    std::unique_lock lock(load_mutex_);
+    load_done_.wait(lock, [&] { return loaded(); });
 }
 
 bool SessionManager::flush() {
@@ -171,13 +120,20 @@ void SessionManager::write_changes() {
 
         std::uint64_t target = changes_;
         lock.unlock();
-        std::vector<std::shared_ptr<const std::string>> texts;
-        const bool saved = store_file_.save([&](const ordered_json* theirs) {
-            std::lock_guard relock(mutex_);
-            target = changes_;
-            return compose_locked(theirs, texts);
-        });
-        texts.clear();  // dropped outside the lock
+        std::vector<std::shared_ptr<const void>> owners;
+        std::vector<std::string_view> pieces;
+        const bool saved = store_file_.save_mapped(
+            [&](const std::shared_ptr<const MappedFile>& theirs) {
+                std::lock_guard relock(mutex_);
+                target = changes_;
+                pieces = compose_locked(theirs, owners);
+                return pieces;
+            },
+            JSON_READ_AHEAD);
+        lock.lock();
+        if (saved && store_file_.written()) adopt_written_locked(pieces, *store_file_.written());
+        lock.unlock();
+        owners.clear();  // dropped outside the lock
         lock.lock();
         attempted_changes_ = std::max(attempted_changes_, target);
         if (saved) {
@@ -188,38 +144,101 @@ void SessionManager::write_changes() {
     }
 }
 
-std::vector<std::string_view> SessionManager::compose_locked(const ordered_json* theirs,
-                                                             std::vector<std::shared_ptr<const std::string>>& texts) {
-    if (theirs) take_in_locked(*theirs);
-    // The text of dump_pretty(list), from the records' cached texts.
-    texts.reserve(sessions_.size());
-    for (auto& entry : sessions_) {
-        if (!entry.text) entry.text = std::make_shared<const std::string>(record_in_list(entry.record));
-        texts.push_back(entry.text);
+std::vector<std::string_view> SessionManager::compose_locked(const std::shared_ptr<const MappedFile>& theirs,
+                                                             std::vector<std::shared_ptr<const void>>& owners) {
+    if (theirs) {
+        bool as_written = false;
+        if (auto entries = entries_of(theirs, as_written)) take_in_locked(std::move(*entries));
     }
+    // The text of dump_pretty(list), from the records' texts.
+    const auto current = current_index_locked();
+    owners.reserve(sessions_.size());
     std::vector<std::string_view> pieces;
-    pieces.reserve(2 * texts.size() + 1);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        pieces.push_back(i == 0 ? "[\n" : ",\n");
-        pieces.push_back(*texts[i]);
+    pieces.reserve(2 * sessions_.size() + 1);
+    for (std::size_t i = 0; i < sessions_.size(); ++i) {
+        Entry& entry = sessions_[i];
+        if (entry.text.empty()) {
+            auto text = std::make_shared<const std::string>(record_text(*entry.record));
+            entry.text = *text;
+            entry.text_owner = std::move(text);
+        }
+        // Nobody needs the parsed form of a written record but the current one's users.
+        if (i != current) entry.record.reset();
+        owners.push_back(entry.text_owner);
+        pieces.push_back(i == 0 ? "[\n  " : ",\n  ");
+        pieces.push_back(entry.text);
     }
-    pieces.push_back(texts.empty() ? "[]" : "\n]");
+    pieces.push_back(sessions_.empty() ? "[]" : "\n]");
     return pieces;
 }
 
-// Merges the list another process wrote into ours (the rules are in the header).
-void SessionManager::take_in_locked(const ordered_json& theirs) {
-    if (!is_list_of_records(theirs)) {
-        store_file_.reject("holds no JSON array of conversation objects");
-        return;
+void SessionManager::adopt_written_locked(const std::vector<std::string_view>& pieces, const MappedFile& written) {
+    std::size_t total = 0;
+    for (const auto piece : pieces) total += piece.size();
+    if (total != written.text().size()) return;
+    std::unordered_map<const char*, std::size_t> offsets;  // a written record's text -> its place in the file
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i % 2 == 1) offsets.emplace(pieces[i].data(), offset);
+        offset += pieces[i].size();
     }
+    const auto file = store_file_.written();
+    for (Entry& entry : sessions_) {
+        const auto found = entry.text.empty() ? offsets.end() : offsets.find(entry.text.data());
+        if (found == offsets.end()) continue;
+        entry.text = file->text().substr(found->second, entry.text.size());
+        entry.text_owner = file;
+    }
+}
+
+std::optional<std::vector<SessionManager::Entry>> SessionManager::entries_of(const std::shared_ptr<const MappedFile>& file,
+                                                              bool& as_written) {
+    std::string reason;
+    auto records = index_records(file->text(), file->readable(), reason);
+    as_written = false;
+    if (!records) {
+        store_file_.reject(reason);
+        return std::nullopt;
+    }
+    std::vector<Entry> entries;
+    entries.reserve(records->size());
+    // The file is as this store would write it when every record and every piece between
+    // them is laid out so.
+    as_written = true;
+    const char* expected = file->text().data();
+    for (std::size_t i = 0; i < records->size(); ++i) {
+        IndexedRecord& indexed = (*records)[i];
+        const std::string_view gap(expected, static_cast<std::size_t>(indexed.text.data() - expected));
+        as_written = as_written && indexed.in_store_layout && gap == (i == 0 ? "[\n  " : ",\n  ");
+        expected = indexed.text.data() + indexed.text.size();
+        Entry entry{{}, {}, {}, std::move(indexed.fields)};
+        if (indexed.in_store_layout) {
+            entry.text = indexed.text;
+            entry.text_owner = file;
+        } else {  // written again in the store's layout at the next save
+            try {
+                entry.record = std::make_shared<ordered_json>(parse_json_input(indexed.text));
+            } catch (const JsonInputError& error) {
+                store_file_.reject(std::string("is not valid JSON: ") + error.what());
+                return std::nullopt;
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    const std::string_view rest(expected, static_cast<std::size_t>(file->text().end() - expected));
+    as_written = as_written && rest == (records->empty() ? "[]" : "\n]");
+    return entries;
+}
+
+// Merges the list another process wrote into ours (the rules are in the header).
+void SessionManager::take_in_locked(std::vector<Entry> theirs) {
     std::unordered_map<std::string, std::size_t> ours;  // first record of each id
     for (std::size_t i = 0; i < sessions_.size(); ++i) {
-        if (const std::string* id = id_of(sessions_[i].record)) ours.emplace(*id, i);
+        if (const auto& id = sessions_[i].fields.id) ours.emplace(*id, i);
     }
     std::unordered_set<std::string> in_theirs;
-    for (const auto& record : theirs) {
-        if (const std::string* id = id_of(record)) in_theirs.insert(*id);
+    for (const auto& entry : theirs) {
+        if (const auto& id = entry.fields.id) in_theirs.insert(*id);
     }
     // A record created here whose id another process happened to pick as well gets a new one.
     for (auto created = created_ids_.begin(); created != created_ids_.end();) {
@@ -231,8 +250,8 @@ void SessionManager::take_in_locked(const ordered_json& theirs) {
         const std::string old_id = created->first;
         const std::string new_id = unused_id_locked(&theirs);
         const std::size_t index = mine->second;
-        sessions_[index].record["id"] = new_id;
-        sessions_[index].text.reset();
+        edit_locked(index)["id"] = new_id;
+        edited_locked(index);
         ours.erase(mine);
         ours.emplace(new_id, index);
         if (const auto change = changed_ids_.find(old_id); change != changed_ids_.end()) {
@@ -246,14 +265,14 @@ void SessionManager::take_in_locked(const ordered_json& theirs) {
     }
 
     const auto current = current_id_ ? ours.find(*current_id_) : ours.end();
-    const bool waiting_here = current != ours.end() && has_status(sessions_[current->second].record, "waiting");
+    const bool waiting_here = current != ours.end() && has_status(sessions_[current->second].fields, "waiting");
     std::vector<Entry> merged;
     merged.reserve(theirs.size() + changed_ids_.size());
     std::unordered_set<std::string> placed;
-    for (const auto& record : theirs) {
-        const std::string* id = id_of(record);
+    for (auto& entry : theirs) {
+        const auto& id = entry.fields.id;
         if (!id || !placed.insert(*id).second) {  // no id, or a later duplicate: nothing here acts on it
-            merged.push_back({record, nullptr});
+            merged.push_back(std::move(entry));
             continue;
         }
         if (deleted_ids_.count(*id)) continue;
@@ -262,20 +281,23 @@ void SessionManager::take_in_locked(const ordered_json& theirs) {
             merged.push_back(std::move(sessions_[mine->second]));
             continue;
         }
-        Entry entry{record, nullptr};
-        if (mine != ours.end() && sessions_[mine->second].record == record) entry.text = sessions_[mine->second].text;
-        if (waiting_here && mine == current && has_status(record, "interrupted")) {
-            // Another store started while a call waits here: the conversation is not over.
-            entry.record["status"] = "waiting";
-            entry.record["completed_at"] = nullptr;
-            entry.record["feedback"] = nullptr;
-            changed_ids_[*id] = changes_;
-        }
+        const bool reopen = waiting_here && mine == current && has_status(entry.fields, "interrupted");
         merged.push_back(std::move(entry));
+        if (reopen) {
+            // Another store started while a call waits here: the conversation is not over.
+            std::swap(merged, sessions_);
+            ordered_json& record = edit_locked(sessions_.size() - 1);
+            record["status"] = "waiting";
+            record["completed_at"] = nullptr;
+            record["feedback"] = nullptr;
+            edited_locked(sessions_.size() - 1);
+            changed_ids_[*sessions_.back().fields.id] = changes_;
+            std::swap(merged, sessions_);
+        }
     }
     // Ours that the file lacks: created here, or changed here after a deletion elsewhere.
     for (std::size_t i = 0; i < sessions_.size(); ++i) {
-        const std::string* id = id_of(sessions_[i].record);
+        const auto& id = sessions_[i].fields.id;
         if (id && !in_theirs.count(*id) && changed_ids_.count(*id) && ours.at(*id) == i) {
             merged.push_back(std::move(sessions_[i]));
         }
@@ -293,25 +315,27 @@ void SessionManager::forget_saved_locked(std::uint64_t saved_up_to) {
     }
 }
 
-void SessionManager::load() {
-    auto loaded = store_file_.load();
-    if (!loaded) return;
-    if (!is_list_of_records(*loaded)) {
-        store_file_.reject("holds no JSON array of conversation objects");
-        return;
-    }
+void SessionManager::load_now() {
+    const auto file = store_file_.load_mapped(JSON_READ_AHEAD);
+    if (!file) return;
+    bool as_written = false;
+    auto entries = entries_of(file, as_written);
+    if (!entries) return;  // unusable: left as it is until the next change
+    std::lock_guard lock(mutex_);
+    sessions_ = std::move(*entries);
     // A conversation that was waiting when the last process ended can no longer be answered.
     const std::string now = iso_local_timestamp();
-    sessions_.reserve(loaded->size());
-    for (auto& record : *loaded) {
-        sessions_.push_back({std::move(record), nullptr});
-        if (has_status(sessions_.back().record, "waiting")) {
-            sessions_.back().record["status"] = "interrupted";
-            sessions_.back().record["completed_at"] = now;
-            touched_locked(sessions_.size() - 1);
-        }
+    bool changed = !as_written;
+    for (std::size_t i = 0; i < sessions_.size(); ++i) {
+        if (!has_status(sessions_[i].fields, "waiting")) continue;
+        ordered_json& record = edit_locked(i);
+        record["status"] = "interrupted";
+        record["completed_at"] = now;
+        edited_locked(i);
+        changed = true;
     }
-    save_locked();
+    // A file this store would write alike is not written again.
+    if (changed) save_locked();
 }
 
 void SessionManager::save_locked() {
@@ -319,17 +343,32 @@ void SessionManager::save_locked() {
     changed_.notify_one();
 }
 
-void SessionManager::touched_locked(std::size_t index) {
-    sessions_[index].text.reset();
-    if (const std::string* id = id_of(sessions_[index].record)) changed_ids_[*id] = changes_ + 1;  // the save to come
+const ordered_json& SessionManager::parsed_locked(const Entry& entry) const {
+    if (!entry.record) entry.record = std::make_shared<ordered_json>(parse_json_input(entry.text));
+    return *entry.record;
 }
 
-std::string SessionManager::unused_id_locked(const ordered_json* also_avoid) const {
+ordered_json SessionManager::copy_locked(const Entry& entry) const {
+    return entry.record ? *entry.record : parse_json_input(entry.text);
+}
+
+ordered_json& SessionManager::edit_locked(std::size_t index) {
+    Entry& entry = sessions_[index];
+    parsed_locked(entry);
+    entry.text = {};
+    entry.text_owner.reset();
+    if (const auto& id = entry.fields.id) changed_ids_[*id] = changes_ + 1;  // the save to come
+    return *entry.record;
+}
+
+void SessionManager::edited_locked(std::size_t index) { sessions_[index].fields = fields_of(*sessions_[index].record); }
+
+std::string SessionManager::unused_id_locked(const std::vector<Entry>* also_avoid) const {
     for (;;) {
         std::string id = new_session_id();
         bool taken = index_of_locked(id).has_value();
         if (also_avoid) {
-            for (const auto& record : *also_avoid) taken = taken || has_id(record, id);
+            for (const auto& entry : *also_avoid) taken = taken || has_id(entry.fields, id);
         }
         if (!taken) return id;
     }
@@ -337,20 +376,13 @@ std::string SessionManager::unused_id_locked(const ordered_json* also_avoid) con
 
 std::optional<std::size_t> SessionManager::index_of_locked(const std::string& session_id) const {
     for (std::size_t i = 0; i < sessions_.size(); ++i) {
-        if (has_id(sessions_[i].record, session_id)) return i;
+        if (has_id(sessions_[i].fields, session_id)) return i;
     }
     return std::nullopt;
 }
 
 std::optional<std::size_t> SessionManager::current_index_locked() const {
     return current_id_ ? index_of_locked(*current_id_) : std::nullopt;
-}
-
-ordered_json* SessionManager::current_locked() {
-    const auto index = current_index_locked();
-    if (!index) return nullptr;
-    touched_locked(*index);  // every caller changes it
-    return &sessions_[*index].record;
 }
 
 ordered_json SessionManager::create_session(const std::string& summary_in, const std::string& project_dir) {
@@ -371,13 +403,14 @@ ordered_json SessionManager::create_session(const std::string& summary_in, const
         {"status", "waiting"},
         {"completed_at", nullptr},
     };
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
     const std::string id = unused_id_locked();
     record["id"] = id;
     deleted_ids_.erase(id);
     created_ids_[id] = changes_ + 1;
-    sessions_.push_back({record, nullptr});
-    touched_locked(sessions_.size() - 1);
+    sessions_.push_back({{}, {}, std::make_shared<ordered_json>(record), fields_of(record)});
+    edit_locked(sessions_.size() - 1);
     current_id_ = id;
     force_new_ = false;
     save_locked();
@@ -388,17 +421,20 @@ void SessionManager::update_current_session(const std::string& summary_in) {
     const std::string now = iso_local_timestamp();
     const std::string summary = utf8::repair(summary_in);
     const std::string title = _generate_topic(summary);
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
-    if (auto* record = current_locked()) {
-        (*record)["summary"] = summary;
+    if (const auto index = current_index_locked()) {
+        ordered_json& record = edit_locked(*index);
+        record["summary"] = summary;
         // A report names the conversation only while nothing else has.
-        if (!title.empty() && !member_is_truthy(*record, "title_source") && !member_is_truthy(*record, "auto_title")) {
-            (*record)["auto_title"] = title;
+        if (!title.empty() && !member_is_truthy(record, "title_source") && !member_is_truthy(record, "auto_title")) {
+            record["auto_title"] = title;
         }
-        (*record)["status"] = "waiting";
-        (*record)["completed_at"] = nullptr;
-        (*record)["feedback"] = nullptr;
-        append_message(*record, message("ai", summary, now));
+        record["status"] = "waiting";
+        record["completed_at"] = nullptr;
+        record["feedback"] = nullptr;
+        append_message(record, message("ai", summary, now));
+        edited_locked(*index);
     }
     save_locked();
 }
@@ -414,21 +450,24 @@ void SessionManager::complete_session(const std::string& feedback_in, const std:
     ordered_json meta = ordered_json::array();
     for (const auto& image : images) meta.push_back(image_meta(image));
 
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
-    if (auto* record = current_locked()) {
-        (*record)["feedback"] = feedback;
-        (*record)["image_count"] = images.size();
-        (*record)["images_meta"] = std::move(meta);
-        (*record)["status"] = "completed";
-        (*record)["completed_at"] = now;
+    if (const auto index = current_index_locked()) {
+        ordered_json& record = edit_locked(*index);
+        record["feedback"] = feedback;
+        record["image_count"] = images.size();
+        record["images_meta"] = std::move(meta);
+        record["status"] = "completed";
+        record["completed_at"] = now;
         ordered_json reply = message("user", feedback, now);
         reply["image_count"] = images.size();
-        append_message(*record, std::move(reply));
+        append_message(record, std::move(reply));
         // The first reply that yields a title names the conversation for good.
-        if (!member_is_truthy(*record, "title_source") && !title.empty()) {
-            (*record)["auto_title"] = title;
-            (*record)["title_source"] = "user";
+        if (!member_is_truthy(record, "title_source") && !title.empty()) {
+            record["auto_title"] = title;
+            record["title_source"] = "user";
         }
+        edited_locked(*index);
     }
     if (feedback.find(NEW_CONVERSATION_MARKER) != std::string::npos) force_new_ = true;
     save_locked();
@@ -436,64 +475,89 @@ void SessionManager::complete_session(const std::string& feedback_in, const std:
 
 void SessionManager::timeout_session() {
     const std::string now = iso_local_timestamp();
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
-    if (auto* record = current_locked()) {
-        (*record)["status"] = "timeout";
-        (*record)["completed_at"] = now;
+    if (const auto index = current_index_locked()) {
+        ordered_json& record = edit_locked(*index);
+        record["status"] = "timeout";
+        record["completed_at"] = now;
+        edited_locked(*index);
     }
     save_locked();
 }
 
 ordered_json SessionManager::get_all_sessions() const {
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
     ordered_json newest_first = ordered_json::array();
-    for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) newest_first.push_back(it->record);
+    for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) newest_first.push_back(copy_locked(*it));
     return newest_first;
 }
 
-std::string SessionManager::session_list_json(std::size_t offset, std::size_t limit) const {
-    ordered_json entries = ordered_json::array();
-    std::size_t total = 0;
-    {
-        std::lock_guard lock(mutex_);
-        total = sessions_.size();
-        // Newest first: position p of the listing is record total - 1 - p.
-        for (std::size_t position = offset; position < total && entries.size() < limit; ++position)
-            entries.push_back(light_entry(sessions_[total - 1 - position].record));
+std::string SessionManager::sessions_json() const {
+    wait_until_loaded();
+    std::lock_guard lock(mutex_);
+    std::size_t size = 2;
+    for (const auto& entry : sessions_) size += entry.text.size() + 2;
+    std::string out;
+    out.reserve(size);
+    out += '[';
+    for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
+        if (it != sessions_.rbegin()) out += ", ";
+        if (it->text.empty()) {
+            out += dump_line(*it->record);
+        } else {
+            append_as_line(it->text, out);
+        }
     }
-    ordered_json body;
-    body["total"] = total;
-    body["offset"] = offset;
-    body["sessions"] = std::move(entries);
-    return dump_line(body);
+    out += ']';
+    return out;
+}
+
+std::string SessionManager::session_list_json(std::size_t offset, std::size_t limit) const {
+    wait_until_loaded();
+    std::lock_guard lock(mutex_);
+    const std::size_t total = sessions_.size();
+    std::string out = "{\"total\": " + std::to_string(total) + ", \"offset\": " + std::to_string(offset) +
+                      ", \"sessions\": [";
+    for (std::size_t i = offset; i < total && i - offset < limit; ++i) {
+        if (i != offset) out += ", ";
+        out += sessions_[total - 1 - i].fields.light;
+    }
+    out += "]}";
+    return out;
 }
 
 std::optional<ordered_json> SessionManager::get_session(const std::string& session_id) const {
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
     const auto index = index_of_locked(session_id);
     if (!index) return std::nullopt;
-    return sessions_[*index].record;
+    return copy_locked(sessions_[*index]);
 }
 
 bool SessionManager::visit_current_session(const std::function<void(const ordered_json& record)>& visit) const {
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
     const auto index = current_index_locked();
     if (!index) return false;
-    visit(sessions_[*index].record);
+    visit(parsed_locked(sessions_[*index]));
     return true;
 }
 
 bool SessionManager::switch_to_session(const std::string& session_id) {
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
     const auto index = index_of_locked(session_id);
     if (!index) return false;
     current_id_ = session_id;
-    auto& record = sessions_[*index].record;
-    if (has_status(record, "interrupted") || has_status(record, "completed") || has_status(record, "timeout")) {
+    const RecordFields& fields = sessions_[*index].fields;
+    if (has_status(fields, "interrupted") || has_status(fields, "completed") || has_status(fields, "timeout")) {
+        ordered_json& record = edit_locked(*index);
         record["status"] = "waiting";
         record["completed_at"] = nullptr;
         record["feedback"] = nullptr;
-        touched_locked(*index);
+        edited_locked(*index);
     }
     force_new_ = false;
     save_locked();
@@ -501,6 +565,7 @@ bool SessionManager::switch_to_session(const std::string& session_id) {
 }
 
 bool SessionManager::delete_session(const std::string& session_id) {
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
     const auto index = index_of_locked(session_id);
     if (!index) return false;
@@ -517,10 +582,11 @@ bool SessionManager::delete_session(const std::string& session_id) {
 }
 
 void SessionManager::clear_sessions() {
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
     // Deletes what this store knows; records other processes added meanwhile stay.
     for (const auto& entry : sessions_) {
-        if (const std::string* id = id_of(entry.record)) deleted_ids_[*id] = changes_ + 1;
+        if (const auto& id = entry.fields.id) deleted_ids_[*id] = changes_ + 1;
     }
     sessions_.clear();
     changed_ids_.clear();
@@ -531,15 +597,18 @@ void SessionManager::clear_sessions() {
 }
 
 bool SessionManager::rename_session(const std::string& session_id, const std::string& new_title) {
+    wait_until_loaded();
     std::lock_guard lock(mutex_);
     const auto index = index_of_locked(session_id);
     if (!index) return false;
-    sessions_[*index].record["custom_title"] = utf8::repair(new_title);
-    touched_locked(*index);
+    edit_locked(*index)["custom_title"] = utf8::repair(new_title);
+    edited_locked(*index);
     save_locked();
     return true;
 }
 
+// Not waiting for the load: the current conversation is never taken from the file, and
+// nothing can make one current before the load ends.
 std::optional<std::string> SessionManager::current_session_id() const {
     std::lock_guard lock(mutex_);
     return current_id_;

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/feedback_result.h"
+#include "store/record_index.h"
 #include "store/store_file.h"
 
 namespace zelk {
@@ -44,9 +45,25 @@ using ordered_json = nlohmann::ordered_json;
 // - this store's current conversation, while it waits here, is not taken as
 //   "interrupted" from another store that started meanwhile.
 // The merged list becomes this store's list, too.
+//
+// Loading: the file is mapped read-only and indexed (each record's place in the mapping,
+// its id, status and light listing entry); a record is parsed whole only while it is used
+// or changed, and saves write the unchanged records' texts straight from the mapping of
+// the file as last read or written. A store constructed with DEFER_LOAD is empty until
+// its owner calls load() (on a thread of its own); every operation on the conversations
+// waits for that, except current_session_id(), should_create_new() and
+// force_new_conversation(), whose answers a load cannot change (the current conversation
+// is never taken from the file).
 class SessionManager {
 public:
     explicit SessionManager(std::filesystem::path storage_dir);
+    struct DeferLoad {};
+    static constexpr DeferLoad DEFER_LOAD{};
+    SessionManager(std::filesystem::path storage_dir, DeferLoad);
+    // Reads the file, once, for a store constructed with DEFER_LOAD.
+    void load();
+    bool loaded() const { return loaded_.load(std::memory_order_acquire); }
+    void wait_until_loaded() const;
     ~SessionManager();  // writes what is not written yet
     SessionManager(const SessionManager&) = delete;
     SessionManager& operator=(const SessionManager&) = delete;
@@ -59,6 +76,8 @@ public:
     void complete_session(const std::string& feedback, const std::vector<ImageAttachment>& images);
     void timeout_session();
     ordered_json get_all_sessions() const;  // array, newest first
+    // The body of GET /api/sessions: dump_line(get_all_sessions()), built from the records' texts.
+    std::string sessions_json() const;
     // The light listing body of GET /api/session-list (newest first), serialised.
     std::string session_list_json(std::size_t offset, std::size_t limit) const;
     std::optional<ordered_json> get_session(const std::string& session_id) const;
@@ -85,29 +104,40 @@ public:
 
 private:
     struct Entry {
-        ordered_json record;
-        // The record's text as it stands inside the file; null when it must be serialised
-        // again. Saves then cost one serialisation per changed record, and a save can go
-        // on writing these texts after the lock is released.
-        std::shared_ptr<const std::string> text;
+        // The record's text as the file holds it (record_text); empty while it must be
+        // serialised again. Saves cost one serialisation per changed record, and a save
+        // can go on writing these texts after the lock is released.
+        std::string_view text;
+        std::shared_ptr<const void> text_owner;  // the file's mapping or a string of ours
+        // The parsed record: only while it is changed and not yet saved, or current.
+        mutable std::shared_ptr<ordered_json> record;
+        RecordFields fields;
     };
     using ChangeNumbers = std::unordered_map<std::string, std::uint64_t>;
 
-    void load();
+    void load_now();
+    // The file's records; nullopt when it is unusable (reported). `as_written`: the file is
+    // exactly what this store would write for them.
+    std::optional<std::vector<Entry>> entries_of(const std::shared_ptr<const MappedFile>& file, bool& as_written);
     // Schedules a save of the whole list; the writer thread does the work.
     void save_locked();
     void write_changes();
     // What the writer writes, after merging what another process wrote (`theirs`).
-    std::vector<std::string_view> compose_locked(const ordered_json* theirs,
-                                                 std::vector<std::shared_ptr<const std::string>>& texts);
-    void take_in_locked(const ordered_json& theirs);
+    std::vector<std::string_view> compose_locked(const std::shared_ptr<const MappedFile>& theirs,
+                                                 std::vector<std::shared_ptr<const void>>& owners);
+    // Points the texts that were written at the new file's mapping.
+    void adopt_written_locked(const std::vector<std::string_view>& pieces, const MappedFile& written);
+    void take_in_locked(std::vector<Entry> theirs);
     void forget_saved_locked(std::uint64_t saved_up_to);
-    ordered_json* current_locked();
+    const ordered_json& parsed_locked(const Entry& entry) const;
+    ordered_json copy_locked(const Entry& entry) const;
     std::optional<std::size_t> current_index_locked() const;
     std::optional<std::size_t> index_of_locked(const std::string& session_id) const;
-    std::string unused_id_locked(const ordered_json* also_avoid = nullptr) const;
-    // Marks a record as changed by this store, to be serialised and saved again.
-    void touched_locked(std::size_t index);
+    std::string unused_id_locked(const std::vector<Entry>* also_avoid = nullptr) const;
+    // The record to change; marks it changed by this store, to be serialised and saved again.
+    ordered_json& edit_locked(std::size_t index);
+    // After a change: the record's id, status and listing entry again.
+    void edited_locked(std::size_t index);
 
     std::filesystem::path storage_dir_;
     std::filesystem::path file_;
@@ -121,6 +151,9 @@ private:
     ChangeNumbers deleted_ids_;
     std::optional<std::string> current_id_;  // guarded by mutex_
     std::atomic<bool> force_new_{true};
+    std::atomic<bool> loaded_{false};
+    mutable std::mutex load_mutex_;
+    mutable std::condition_variable load_done_;
 
     // The writer: changes_ counts scheduled saves, attempted_changes_ those the writer
     // tried to write, stored_changes_ those that reached the file.

@@ -1,7 +1,5 @@
 #include "store/store_file.h"
 
-#include "base/local_time.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "base/file_lock.h"
 #include "base/json_file.h"
 #include "base/json_input.h"
+#include "base/local_time.h"
 #include "store/storage_dir.h"
 
 namespace zelk {
@@ -86,6 +85,22 @@ std::optional<nlohmann::ordered_json> StoreFile::load() {
     }
 }
 
+std::shared_ptr<const MappedFile> StoreFile::load_mapped(std::size_t padding) {
+    struct stat info {};
+    auto mapped = MappedFile::map(path_, padding, &info);
+    if (!mapped) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            seen_ = {};
+            return nullptr;
+        }
+        seen_ = identity_at(path_);
+        reject(std::string("cannot be read: ") + std::strerror(errno));
+        return nullptr;
+    }
+    seen_ = identity_of(info);
+    return mapped;
+}
+
 void StoreFile::reject(std::string_view reason) {
     unusable_ = true;
     diagnostic(PREFIX, path_.string() + " " + std::string(reason) +
@@ -112,16 +127,40 @@ void StoreFile::write(const std::vector<std::string_view>& pieces) {
     if (!write_file_atomically(path_, pieces)) {
         throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot write the file");
     }
-    seen_ = identity_at(path_);  // still under the lock: nobody else replaced it since
+    // Still under the lock: nobody else replaced it since.
+    if (map_written_with_ == 0) {
+        seen_ = identity_at(path_);
+        return;
+    }
+    struct stat info {};
+    written_ = MappedFile::map(path_, map_written_with_, &info);
+    seen_ = written_ ? identity_of(info) : identity_at(path_);
 }
 
 bool StoreFile::save(const Compose& compose) {
+    map_written_with_ = 0;
+    std::optional<nlohmann::ordered_json> theirs;
+    return save_with([&] {
+        if (changed_since_seen()) theirs = load();
+        return compose(theirs ? &*theirs : nullptr);
+    });
+}
+
+bool StoreFile::save_mapped(const MappedCompose& compose, std::size_t padding) {
+    map_written_with_ = padding;
+    written_.reset();
+    std::shared_ptr<const MappedFile> theirs;
+    return save_with([&] {
+        if (changed_since_seen()) theirs = load_mapped(padding);
+        return compose(theirs);
+    });
+}
+
+bool StoreFile::save_with(const std::function<std::vector<std::string_view>()>& produce) {
     try {
         ensure_private_dir(path_.parent_path());
         const FileLock lock(lock_path());
-        std::optional<nlohmann::ordered_json> theirs;
-        if (changed_since_seen()) theirs = load();
-        const std::vector<std::string_view> pieces = compose(theirs ? &*theirs : nullptr);
+        const std::vector<std::string_view> pieces = produce();
         if (unusable_) set_aside_unusable_file();
         write(pieces);
     } catch (const std::exception& error) {

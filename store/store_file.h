@@ -20,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/mapped_file.h"
+
 namespace zelk {
 
 // One version of a file: every save creates a new file (a new inode), and any other
@@ -43,6 +45,9 @@ public:
     // nullopt when the file is missing (silently) or cannot be read or parsed (reported
     // on stderr). Remembers which version of the file it read.
     std::optional<nlohmann::ordered_json> load();
+    // The file mapped read-only with `padding` zero bytes after it; null when it is missing
+    // (silently) or cannot be read (reported). Remembers which version it mapped.
+    std::shared_ptr<const MappedFile> load_mapped(std::size_t padding);
     // For content that parsed but has the wrong shape for the store.
     void reject(std::string_view reason);
 
@@ -61,6 +66,12 @@ public:
     // of failures is reported once on stderr, when it begins or its reason changes.
     bool save(const Compose& compose);
     bool save(std::string_view content);
+    // The same for a store that reads files mapped: `theirs` is the other process's file,
+    // mapped with `padding`. After a save that succeeded, written() maps what it wrote.
+    using MappedCompose =
+        std::function<std::vector<std::string_view>(const std::shared_ptr<const MappedFile>& theirs)>;
+    bool save_mapped(const MappedCompose& compose, std::size_t padding);
+    const std::shared_ptr<const MappedFile>& written() const { return written_; }
 
     // Where an unusable file was moved, once that happened.
     const std::optional<std::filesystem::path>& set_aside_to() const { return set_aside_to_; }
@@ -69,12 +80,15 @@ private:
     std::filesystem::path lock_path() const;
     void set_aside_unusable_file();
     void write(const std::vector<std::string_view>& pieces);
+    bool save_with(const std::function<std::vector<std::string_view>()>& produce);
 
     std::filesystem::path path_;
     FileIdentity seen_;  // the version we last read or wrote
     bool unusable_ = false;
     std::string reported_failure_;  // the reason of the current run of failed saves
     std::optional<std::filesystem::path> set_aside_to_;
+    std::shared_ptr<const MappedFile> written_;
+    std::size_t map_written_with_ = 0;  // padding of written(); 0: not mapped
 };
 
 }  // namespace zelk

@@ -139,7 +139,7 @@ void FeedbackHandler::do_GET() {
     SessionManager& sessions = core_._session_mgr;
     RunState& state = core_.state;
     if (path_ == "/api/sessions") {
-        _json_response(sessions.get_all_sessions());
+        response_ = {200, JSON_CONTENT_TYPE, NO_CACHE, sessions.sessions_json()};
     } else if (path_ == "/api/session-list") {
         handle_session_list();
     } else if (path_ == "/api/current-session") {

@@ -156,6 +156,7 @@ FeedbackResult build_feedback_result(ServiceCore& core, const ordered_json& data
 }
 
 Delivery deliver_feedback(ServiceCore& core, FeedbackResult result) {
+    core._session_mgr.wait_until_loaded();  // before the run state's lock, which the status poll needs
     return core.state.deliver_reply(std::move(result), core._session_mgr);
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// A read-only memory mapping of a whole file, for large files we read often but change
+// only by replacing them: the text stays in the page cache instead of being copied into
+// the heap, and a mapping keeps its version of the file readable after a rename over it.
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace zelk {
+
+class MappedFile {
+public:
+    // Maps the file with at least `padding` readable zero bytes after its end (for
+    // parsers that read ahead). Null with errno set when it cannot be opened or mapped;
+    // `info` receives the file's status as it was mapped.
+    static std::shared_ptr<const MappedFile> map(const std::filesystem::path& path, std::size_t padding,
+                                                 struct stat* info = nullptr);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::string_view text() const { return {data_, size_}; }
+    // Bytes readable from text().data(): the text and the padding.
+    std::size_t readable() const { return mapped_; }
+
+private:
+    MappedFile(const char* data, std::size_t size, std::size_t mapped) : data_(data), size_(size), mapped_(mapped) {}
+    const char* data_;
+    std::size_t size_;
+    std::size_t mapped_;
+};
+
+}  // namespace zelk
