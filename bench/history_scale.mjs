@@ -4,6 +4,7 @@
 // DIR/<size>/sessions.json are the stores (bench/make_store.py writes them).
 import { copyFile, readFile, rm, stat } from 'node:fs/promises';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
 import { launchBrowser } from '../tests/support/browser.mjs';
 import { RawSession, httpRequest, makeHome, sleep, storageDir, waitFor } from '../tests/support/zelk.mjs';
@@ -45,6 +46,9 @@ async function measure(binary, size, browser) {
   const home = await makeHome();
   const file = path.join(storageDir(home), 'sessions.json');
   await copyFile(path.join(stores, String(size), 'sessions.json'), file);
+  // An editor starts the server on a store written long ago: let the copy reach the disk
+  // first, so that its write-back does not slow the start being measured.
+  execFileSync('sync');
   const row = {};
   const started = performance.now();
   const session = await RawSession.start({ command: binary, args: ['server'], home });
@@ -68,7 +72,12 @@ async function measure(binary, size, browser) {
     row.listTime = performance.now() - begun;
     row.listBytes = Buffer.byteLength(all);
     const records = JSON.parse(all);
-    row.lightBytes = lightPageBytes(records);
+    // The list the page fetches at load and after each reply; a build without the light
+    // listing is given what that listing would weigh.
+    const light = await fetch(`http://127.0.0.1:${port}/api/session-list?offset=0&limit=100`);
+    const lightText = await light.text();
+    row.lightBytes = light.status === 200 && lightText.startsWith('{"total"')
+      ? Buffer.byteLength(lightText) : lightPageBytes(records);
 
     if (records.length > 0) {
       const cpuBefore = await cpuTicks(session.pid);
