@@ -46,7 +46,7 @@ void append_line(const ordered_json& value, bool ascii_only, std::string& out) {
     }
 }
 
-bool write_all(int fd, std::span<const std::string_view> content) {
+bool write_views(int fd, std::span<const std::string_view> content) {
     std::vector<std::string_view> pieces(content.begin(), content.end());
     std::size_t next = 0;
     std::vector<iovec> batch;
@@ -71,6 +71,47 @@ bool write_all(int fd, std::span<const std::string_view> content) {
     }
 }
 
+// Copies [begin, end) of the source's text from its file to the end of fd; falls back to
+// writing from the mapping where the kernel cannot copy between these files.
+bool copy_from_file(int fd, const MappedFile& source, std::string_view run) {
+    off_t offset = source.offset_of(run);
+    while (!run.empty()) {
+        const ssize_t copied = ::copy_file_range(source.fd(), &offset, fd, nullptr, run.size(), 0);
+        if (copied > 0) {
+            run.remove_prefix(static_cast<std::size_t>(copied));
+        } else if (copied < 0 && errno == EINTR) {
+            continue;
+        } else if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            return write_views(fd, std::span(&run, 1));
+        } else {
+            if (copied == 0) errno = EIO;  // the file is shorter than its mapping: changed under us
+            return false;
+        }
+    }
+    return true;
+}
+
+bool write_all(int fd, std::span<const std::string_view> content, std::span<const MappedFile* const> sources) {
+    std::vector<std::string_view> from_memory;
+    for (std::size_t i = 0; i < content.size();) {
+        const auto source = std::find_if(sources.begin(), sources.end(),
+                                         [&](const MappedFile* file) { return file && file->holds(content[i]); });
+        if (source == sources.end() || content[i].empty()) {
+            from_memory.push_back(content[i++]);
+            continue;
+        }
+        // Pieces that follow each other in the file are one copy.
+        const char* const begin = content[i].data();
+        const char* end = begin + content[i].size();
+        for (++i; i < content.size() && content[i].data() == end && (*source)->holds(content[i]); ++i)
+            end += content[i].size();
+        if (!write_views(fd, from_memory)) return false;
+        from_memory.clear();
+        if (!copy_from_file(fd, **source, std::string_view(begin, static_cast<std::size_t>(end - begin)))) return false;
+    }
+    return write_views(fd, from_memory);
+}
+
 }  // namespace
 
 std::string dump_pretty(const ordered_json& value) { return value.dump(2, ' ', false, REPLACE_INVALID); }
@@ -85,6 +126,9 @@ std::string dump_compact(const ordered_json& value) { return dump_scalar(value, 
 
 constexpr auto PRIVATE_FILE = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
+static bool replace_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
+                               std::filesystem::perms mode, std::span<const MappedFile* const> sources);
+
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content) {
     return write_file_atomically(path, std::span(&content, 1), PRIVATE_FILE);
 }
@@ -96,6 +140,16 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
 
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                            std::filesystem::perms mode) {
+    return replace_atomically(path, pieces, mode, {});
+}
+
+bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
+                           std::span<const MappedFile* const> sources) {
+    return replace_atomically(path, pieces, PRIVATE_FILE, sources);
+}
+
+static bool replace_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
+                               std::filesystem::perms mode, std::span<const MappedFile* const> sources) {
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
     std::string temp_name = path.filename().string();
     temp_name.insert(0, 1, '.');
@@ -104,7 +158,7 @@ bool write_file_atomically(const std::filesystem::path& path, std::span<const st
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
     if (fd < 0) return false;
     const auto wanted = static_cast<mode_t>(mode & std::filesystem::perms::mask);
-    bool ok = (wanted == (S_IRUSR | S_IWUSR) || ::fchmod(fd, wanted) == 0) && write_all(fd, pieces) &&
+    bool ok = (wanted == (S_IRUSR | S_IWUSR) || ::fchmod(fd, wanted) == 0) && write_all(fd, pieces, sources) &&
               ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     // Until the rename the old file is untouched; a crash leaves only a stray temporary file.

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/mapped_file.h"
+
 namespace zelk {
 
 // Two-space indent, non-ASCII as itself, invalid UTF-8 replaced, no final newline.
@@ -28,6 +30,11 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                            std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                          std::filesystem::perms::owner_write);
+// The same (mode 0600) where some pieces lie in mapped files: those are copied from the
+// files by the kernel, a run of pieces that follow each other in one file at once, so
+// that a large file rewritten mostly from its old version is never read through memory.
+bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
+                           std::span<const MappedFile* const> sources);
 
 // The file's bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);

@@ -44,16 +44,19 @@ std::shared_ptr<const MappedFile> MappedFile::map(const std::filesystem::path& p
         errno = error;
         area = MAP_FAILED;
     }
-    const int error = errno;
-    ::close(fd);
     if (area == MAP_FAILED) {
+        const int error = errno;
+        ::close(fd);
         errno = error;
         return nullptr;
     }
     if (info) *info = status;
-    return std::shared_ptr<const MappedFile>(new MappedFile(static_cast<const char*>(area), size, mapped));
+    return std::shared_ptr<const MappedFile>(new MappedFile(fd, static_cast<const char*>(area), size, mapped));
 }
 
-MappedFile::~MappedFile() { ::munmap(const_cast<char*>(data_), mapped_); }
+MappedFile::~MappedFile() {
+    ::munmap(const_cast<char*>(data_), mapped_);
+    ::close(fd_);
+}
 
 }  // namespace zelk

@@ -23,11 +23,21 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     std::string_view text() const { return {data_, size_}; }
+    // Whether `piece` lies within text(), and where in the file it starts.
+    bool holds(std::string_view piece) const {
+        return piece.data() >= data_ && piece.data() + piece.size() <= data_ + size_;
+    }
+    off_t offset_of(std::string_view piece) const { return static_cast<off_t>(piece.data() - data_); }
+    // The mapped file, open for reading: lets its bytes be copied to another file by the
+    // kernel without being read through the mapping.
+    int fd() const { return fd_; }
     // Bytes readable from text().data(): the text and the padding.
     std::size_t readable() const { return mapped_; }
 
 private:
-    MappedFile(const char* data, std::size_t size, std::size_t mapped) : data_(data), size_(size), mapped_(mapped) {}
+    MappedFile(int fd, const char* data, std::size_t size, std::size_t mapped)
+        : fd_(fd), data_(data), size_(size), mapped_(mapped) {}
+    int fd_;
     const char* data_;
     std::size_t size_;
     std::size_t mapped_;

@@ -59,6 +59,10 @@ bool has_status(const RecordFields& fields, std::string_view status) { return fi
 
 bool has_id(const RecordFields& fields, const std::string& id) { return fields.id == id; }
 
+constexpr std::string_view RECORD_SEPARATOR = ",\n  ";
+
+
+
 }  // namespace
 
 SessionManager::SessionManager(std::filesystem::path storage_dir) : SessionManager(std::move(storage_dir), DEFER_LOAD) {
@@ -144,6 +148,17 @@ void SessionManager::write_changes() {
     }
 }
 
+// The separator between two records, taken from the mapping itself when both lie there
+// one after the other: the writer then copies the whole stretch from the file at once.
+// (Read from the flag, not the bytes: touching the mapping would fault its pages in.)
+std::string_view SessionManager::separator_before(const Entry& previous, const Entry& next) {
+    const char* const gap = previous.text.data() + previous.text.size();
+    if (next.follows_separator && previous.text_owner == next.text_owner &&
+        gap + RECORD_SEPARATOR.size() == next.text.data())
+        return {gap, RECORD_SEPARATOR.size()};
+    return RECORD_SEPARATOR;
+}
+
 std::vector<std::string_view> SessionManager::compose_locked(const std::shared_ptr<const MappedFile>& theirs,
                                                              std::vector<std::shared_ptr<const void>>& owners) {
     if (theirs) {
@@ -161,11 +176,12 @@ std::vector<std::string_view> SessionManager::compose_locked(const std::shared_p
             auto text = std::make_shared<const std::string>(record_text(*entry.record));
             entry.text = *text;
             entry.text_owner = std::move(text);
+            entry.follows_separator = false;
         }
         // Nobody needs the parsed form of a written record but the current one's users.
         if (i != current) entry.record.reset();
         owners.push_back(entry.text_owner);
-        pieces.push_back(i == 0 ? "[\n  " : ",\n  ");
+        pieces.push_back(i == 0 ? "[\n  " : separator_before(sessions_[i - 1], entry));
         pieces.push_back(entry.text);
     }
     pieces.push_back(sessions_.empty() ? "[]" : "\n]");
@@ -188,6 +204,8 @@ void SessionManager::adopt_written_locked(const std::vector<std::string_view>& p
         if (found == offsets.end()) continue;
         entry.text = file->text().substr(found->second, entry.text.size());
         entry.text_owner = file;
+        // Every record but the first was written after the record separator.
+        entry.follows_separator = found->second != pieces.front().size();
     }
 }
 
@@ -215,6 +233,7 @@ std::optional<std::vector<SessionManager::Entry>> SessionManager::entries_of(con
         if (indexed.in_store_layout) {
             entry.text = indexed.text;
             entry.text_owner = file;
+            entry.follows_separator = i > 0 && gap == RECORD_SEPARATOR;
         } else {  // written again in the store's layout at the next save
             try {
                 entry.record = std::make_shared<ordered_json>(parse_json_input(indexed.text));
@@ -357,6 +376,7 @@ ordered_json& SessionManager::edit_locked(std::size_t index) {
     parsed_locked(entry);
     entry.text = {};
     entry.text_owner.reset();
+    entry.follows_separator = false;
     if (const auto& id = entry.fields.id) changed_ids_[*id] = changes_ + 1;  // the save to come
     return *entry.record;
 }

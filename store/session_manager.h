@@ -112,10 +112,14 @@ private:
         // The parsed record: only while it is changed and not yet saved, or current.
         mutable std::shared_ptr<ordered_json> record;
         RecordFields fields;
+        // The text lies in a mapping right after the record separator, so the writer can
+        // copy it together with the record before it in one stretch.
+        bool follows_separator = false;
     };
     using ChangeNumbers = std::unordered_map<std::string, std::uint64_t>;
 
     void load_now();
+    static std::string_view separator_before(const Entry& previous, const Entry& next);
     // The file's records; nullopt when it is unusable (reported). `as_written`: the file is
     // exactly what this store would write for them.
     std::optional<std::vector<Entry>> entries_of(const std::shared_ptr<const MappedFile>& file, bool& as_written);

@@ -98,7 +98,13 @@ std::shared_ptr<const MappedFile> StoreFile::load_mapped(std::size_t padding) {
         return nullptr;
     }
     seen_ = identity_of(info);
+    remember(mapped);
     return mapped;
+}
+
+void StoreFile::remember(const std::shared_ptr<const MappedFile>& mapping) {
+    std::erase_if(mappings_, [](const auto& known) { return known.expired(); });
+    if (mapping) mappings_.push_back(mapping);
 }
 
 void StoreFile::reject(std::string_view reason) {
@@ -123,8 +129,15 @@ void StoreFile::set_aside_unusable_file() {
 }
 
 void StoreFile::write(const std::vector<std::string_view>& pieces) {
+    // The pieces' owners keep the mappings they lie in alive until the write is done.
+    std::vector<std::shared_ptr<const MappedFile>> alive;
+    for (const auto& known : mappings_) {
+        if (auto mapping = known.lock()) alive.push_back(std::move(mapping));
+    }
+    std::vector<const MappedFile*> sources;
+    for (const auto& mapping : alive) sources.push_back(mapping.get());
     errno = 0;
-    if (!write_file_atomically(path_, pieces)) {
+    if (!write_file_atomically(path_, pieces, sources)) {
         throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot write the file");
     }
     // Still under the lock: nobody else replaced it since.
@@ -134,6 +147,7 @@ void StoreFile::write(const std::vector<std::string_view>& pieces) {
     }
     struct stat info {};
     written_ = MappedFile::map(path_, map_written_with_, &info);
+    remember(written_);
     seen_ = written_ ? identity_of(info) : identity_at(path_);
 }
 

@@ -89,6 +89,9 @@ private:
     std::optional<std::filesystem::path> set_aside_to_;
     std::shared_ptr<const MappedFile> written_;
     std::size_t map_written_with_ = 0;  // padding of written(); 0: not mapped
+    // Every mapping handed out: pieces that lie in one still alive are copied from its file.
+    std::vector<std::weak_ptr<const MappedFile>> mappings_;
+    void remember(const std::shared_ptr<const MappedFile>& mapping);
 };
 
 }  // namespace zelk
