@@ -1,11 +1,13 @@
 #include "base/json_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "base/local_time.h"
+#include "base/mapped_file.h"
 #include "store/storage_dir.h"
 #include "support/temp_dir.h"
 
@@ -74,6 +76,34 @@ TEST(AtomicWrite, ManyPiecesAreWrittenInOrder) {
     const std::vector<std::string_view> pieces(texts.begin(), texts.end());
     ASSERT_TRUE(write_file_atomically(dir / "pieces", pieces));
     EXPECT_EQ(read_text(dir / "pieces"), joined);
+}
+
+// Pieces of a mapped file (in runs, out of order, beside text from memory) are copied from
+// the file; the result is the same bytes as writing them all from memory.
+TEST(AtomicWrite, PiecesOfAMappedFileAreCopiedFromItAndMixWithTextInMemory) {
+    TempDir dir;
+    std::string old_text;
+    for (int i = 0; i < 20000; ++i) old_text += "record " + std::to_string(i) + ",\n";
+    write_text(dir / "old", old_text);
+    const auto old_file = MappedFile::map(dir / "old", 0);
+    ASSERT_TRUE(old_file);
+    const std::string_view mapped = old_file->text();
+    const std::string fresh = "new text in memory";
+    const std::vector<std::string_view> pieces{
+        "[", mapped.substr(0, 1000), mapped.substr(1000, 50000), fresh,  // one run of two pieces
+        mapped.substr(90000, 7), mapped.substr(10, 5), mapped.substr(mapped.size() - 3), "]"};
+    std::string expected;
+    for (const auto piece : pieces) expected += piece;
+    const MappedFile* const sources[] = {old_file.get()};
+    ASSERT_TRUE(write_file_atomically(dir / "new", pieces, sources));
+    EXPECT_EQ(read_text(dir / "new"), expected);
+    EXPECT_EQ(mode_of(dir / "new"), 0600u);
+
+    // A file cut short under its mapping is a failed write, never a short file.
+    write_text(dir / "new", "kept");
+    ASSERT_EQ(::truncate((dir / "old").c_str(), 100), 0);
+    EXPECT_FALSE(write_file_atomically(dir / "new", pieces, sources));
+    EXPECT_EQ(read_text(dir / "new"), "kept");
 }
 
 TEST(StorageDir, DataFolderBesideTheExecutableElseTheHomeDirectory) {
