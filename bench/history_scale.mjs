@@ -42,28 +42,45 @@ function lightPageBytes(records) {
   return Buffer.byteLength(JSON.stringify({ total: records.length, offset: 0, sessions: entries }));
 }
 
+// One start: spawn → initialize answered, and spawn → the store answers (a lookup of a
+// conversation that does not exist is answered only once the store has loaded).
+async function start(binary, home) {
+  // An editor starts the server on a store written long ago: let earlier writes reach the
+  // disk first, so that their write-back does not slow the start being measured.
+  execFileSync('sync');
+  const started = performance.now();
+  const session = await RawSession.start({ command: binary, args: ['server'], home });
+  const reply = await session.request('initialize', {
+    protocolVersion: '2025-11-25', capabilities: {}, clientInfo: { name: 'zelk-bench', version: '1.0.0' },
+  });
+  const initialize = performance.now() - started;
+  if (!reply.message.result) throw new Error(`initialize failed: ${reply.line}`);
+  session.send({ jsonrpc: '2.0', method: 'notifications/initialized' });
+  const port = await session.webPort();
+  await waitFor(async () => (await httpRequest(port, 'GET', '/api/session/none')).status === 404,
+    { interval: 1, what: 'the store' });
+  return { session, port, started, initialize, ready: performance.now() - started };
+}
+
+const STARTS = 5;  // start figures are the median of this many starts
+const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
+
 async function measure(binary, size, browser) {
   const home = await makeHome();
   const file = path.join(storageDir(home), 'sessions.json');
   await copyFile(path.join(stores, String(size), 'sessions.json'), file);
-  // An editor starts the server on a store written long ago: let the copy reach the disk
-  // first, so that its write-back does not slow the start being measured.
-  execFileSync('sync');
   const row = {};
-  const started = performance.now();
-  const session = await RawSession.start({ command: binary, args: ['server'], home });
+  const starts = [];
+  for (let i = 1; i < STARTS; i += 1) {
+    const once = await start(binary, home);
+    await once.session.close();
+    starts.push(once);
+  }
+  const { session, port, started, ...last } = await start(binary, home);
+  starts.push(last);
+  row.initialize = median(starts.map((one) => one.initialize));
+  row.ready = median(starts.map((one) => one.ready));
   try {
-    const reply = await session.request('initialize', {
-      protocolVersion: '2025-11-25', capabilities: {}, clientInfo: { name: 'zelk-bench', version: '1.0.0' },
-    });
-    row.initialize = performance.now() - started;
-    if (!reply.message.result) throw new Error(`initialize failed: ${reply.line}`);
-    session.send({ jsonrpc: '2.0', method: 'notifications/initialized' });
-    const port = await session.webPort();
-    // Answered only once the store has loaded (a lookup of a conversation that does not exist).
-    await waitFor(async () => (await httpRequest(port, 'GET', '/api/session/none')).status === 404,
-      { interval: 1, what: 'the store' });
-    row.ready = performance.now() - started;
     await sleep(Math.max(0, 1000 - (performance.now() - started)));
     row.rssAnon = await rssAnonKiB(session.pid);
 
