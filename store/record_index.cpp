@@ -101,23 +101,33 @@ T take(simdjson::simdjson_result<T>&& result) {
     return std::move(result).value_unsafe();
 }
 
-// Every value is read whole, so that what passes here also passes the full parse a
-// record gets when it is used.
-void check_value(od::value value);
+// Where a value lies: the number of arrays and objects around it. The records' members
+// lie at MEMBER_LEVEL, a message's members at MESSAGE_MEMBER_LEVEL.
+constexpr std::size_t RECORD_LEVEL = 1;
+constexpr std::size_t MEMBER_LEVEL = 2;
+constexpr std::size_t MESSAGE_LEVEL = 3;
+constexpr std::size_t MESSAGE_MEMBER_LEVEL = 4;
 
-void check_object(od::object object) {
+// Every value is read whole, so that what passes here also passes the full parse a
+// record gets when it is used; nesting is bounded as there, before it can exhaust the stack.
+void check_value(od::value value, std::size_t level);
+
+void check_object(od::object object, std::size_t level) {
     for (auto member : object) {
         od::field field = take(std::move(member));
         (void)field.unescaped_key().value();
-        check_value(field.value());
+        check_value(field.value(), level + 1);
     }
 }
 
-void check_value(od::value value) {
-    switch (value.type().value()) {
-        case od::json_type::object: check_object(value.get_object().value()); break;
+void check_value(od::value value, std::size_t level) {
+    const od::json_type type = value.type().value();
+    if ((type == od::json_type::object || type == od::json_type::array) && level >= JSON_NESTING_LIMIT)
+        throw simdjson::simdjson_error(simdjson::DEPTH_ERROR);
+    switch (type) {
+        case od::json_type::object: check_object(value.get_object().value(), level); break;
         case od::json_type::array:
-            for (auto item : value.get_array()) check_value(item.value());
+            for (auto item : value.get_array()) check_value(item.value(), level + 1);
             break;
         case od::json_type::string: (void)value.get_string().value(); break;
         case od::json_type::number: {
@@ -135,9 +145,9 @@ void check_value(od::value value) {
 }
 
 // Reads a string member (true) or checks a value of another type (false).
-bool read_string(od::value value, std::string_view& out) {
+bool read_string(od::value value, std::string_view& out, std::size_t level) {
     if (value.type().value() != od::json_type::string) {
-        check_value(value);
+        check_value(value, level);
         return false;
     }
     out = value.get_string().value();
@@ -147,7 +157,7 @@ bool read_string(od::value value, std::string_view& out) {
 // Its length, and the text of its first message by the user.
 void read_messages(od::value value, Light& light) {
     if (value.type().value() != od::json_type::array) {
-        check_value(value);
+        check_value(value, MEMBER_LEVEL);
         return;
     }
     bool found = false;
@@ -155,7 +165,7 @@ void read_messages(od::value value, Light& light) {
         od::value message = item.value();
         ++light.message_count;
         if (found || message.type().value() != od::json_type::object) {
-            check_value(message);
+            check_value(message, MESSAGE_LEVEL);
             continue;
         }
         bool by_user = false;
@@ -165,11 +175,11 @@ void read_messages(od::value value, Light& light) {
             const std::string_view key = field.unescaped_key().value();
             std::string_view string;
             if (key == "role") {
-                by_user = read_string(field.value(), string) && string == "user";
+                by_user = read_string(field.value(), string, MESSAGE_MEMBER_LEVEL) && string == "user";
             } else if (key == "text") {
-                text = read_string(field.value(), string) ? cut(string) : std::string();
+                text = read_string(field.value(), string, MESSAGE_MEMBER_LEVEL) ? cut(string) : std::string();
             } else {
-                check_value(field.value());
+                check_value(field.value(), MESSAGE_MEMBER_LEVEL);
             }
         }
         if (by_user) {
@@ -188,9 +198,11 @@ RecordFields read_record(od::object object) {
         od::value value = field.value();
         std::string_view string;
         // A later duplicate of a member wins, as in the full parse.
-        auto take = [&](std::string& out) { out = read_string(value, string) ? std::string(string) : std::string(); };
+        auto take = [&](std::string& out) {
+            out = read_string(value, string, MEMBER_LEVEL) ? std::string(string) : std::string();
+        };
         auto take_optional = [&](std::optional<std::string>& out) {
-            out = read_string(value, string) ? std::optional<std::string>(string) : std::nullopt;
+            out = read_string(value, string, MEMBER_LEVEL) ? std::optional<std::string>(string) : std::nullopt;
         };
         if (key == "id") {
             take_optional(id);
@@ -205,13 +217,13 @@ RecordFields read_record(od::object object) {
         } else if (key == "custom_title") {
             take_optional(light.custom_title);
         } else if (key == "summary") {
-            light.summary = read_string(value, string) ? cut(string) : std::string();
+            light.summary = read_string(value, string, MEMBER_LEVEL) ? cut(string) : std::string();
         } else if (key == "messages") {
             light.message_count = 0;
             light.first_user_text.clear();
             read_messages(value, light);
         } else {
-            check_value(value);
+            check_value(value, MEMBER_LEVEL);
         }
     }
     light.id = id.value_or("");
@@ -234,7 +246,7 @@ std::optional<std::vector<IndexedRecord>> read_records(std::string_view text, st
         if (const auto error = parser.allocate(text.size(), JSON_NESTING_LIMIT)) throw simdjson::simdjson_error(error);
         auto document = parser.iterate(text.data(), text.size(), readable).value();
         if (document.type().value() != od::json_type::array) {
-            check_value(document.get_value().value());
+            check_value(document.get_value().value(), 0);
             reason = WRONG_SHAPE;
             return std::nullopt;
         }
@@ -243,7 +255,7 @@ std::optional<std::vector<IndexedRecord>> read_records(std::string_view text, st
         for (auto item : list) {
             od::value value = item.value();
             if (value.type().value() != od::json_type::object) {
-                check_value(value);
+                check_value(value, RECORD_LEVEL);
                 shaped = false;
                 continue;
             }
