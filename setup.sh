@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine. Safe to run again: it only does what is missing.
 #   ./setup.sh        install what is missing, build, and start the program
-#   ./setup.sh test   install what is missing, build, and run every test
+#   ./setup.sh test   install what is missing, build, and run every suite (C++, Node, browser, window)
+#   ./setup.sh check  the C++ suites under the sanitizers, and the fuzz targets (bounded, seeded)
 set -euo pipefail
 cd "$(dirname "$0")"
 mode="${1:-start}"
 build_dir="${ZELK_BUILD_DIR:-build}"
 
-apt_packages=(build-essential cmake pkg-config libboost-dev nlohmann-json3-dev libpcre2-dev libsimdjson-dev
-  libgtest-dev libgmock-dev libbenchmark-dev xdg-utils zenity chromium xvfb xauth wrk fonts-noto-cjk
-  fonts-noto-color-emoji fonts-thai-tlwg libgtk-3-dev libwebkit2gtk-4.1-dev x11-utils imagemagick
-  clang-14 libclang-rt-14-dev poppler-utils libglib2.0-bin)
+# What each mode needs, beyond what the one before it has.
+build_packages=(build-essential cmake pkg-config libboost-dev nlohmann-json3-dev libpcre2-dev libsimdjson-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgtk-3-dev libwebkit2gtk-4.1-dev)
+# At run time: the browser opener, the export's save dialog and file-manager call, the fonts.
+run_packages=(xdg-utils zenity libglib2.0-bin fonts-noto-cjk fonts-noto-color-emoji)
+# The browser suites and PDF export (chromium, poppler-utils), the window suites under a
+# private X display (xvfb, xauth) whose screenshots imagemagick's `import` takes, and the
+# Thai font the language suite shows.
+test_packages=(chromium poppler-utils xvfb xauth imagemagick fonts-thai-tlwg)
+# clang with libFuzzer and the sanitizers' run-times.
+check_packages=(clang-14 libclang-rt-14-dev)
 
 install_missing() {
   local missing=() sudo=""
-  for package in "${apt_packages[@]}"; do
+  for package in "$@"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
   done
   command -v node >/dev/null 2>&1 || missing+=(nodejs)
@@ -25,7 +33,7 @@ install_missing() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
-  # The page's markdown library (pinned in page/package-lock.json), inlined into the page at build.
+  # The page's libraries (pinned in page/package-lock.json), inlined into the page at build.
   if [ ! -f page/node_modules/.package-lock.json ] || [ page/package-lock.json -nt page/node_modules/.package-lock.json ]; then
     echo "[setup] installing the page's build dependencies" >&2
     (cd page && npm ci --no-audit --no-fund --loglevel=error)
@@ -37,37 +45,60 @@ install_missing() {
   fi
 }
 
+# Runs a stage and prints how long it took. The stage runs as a job of its own, so that
+# `set -e` holds inside it even where the caller tests its status.
+stage() {
+  local name=$1 started=$SECONDS status=0
+  shift
+  echo "[setup] $name" >&2
+  "$@" &
+  wait $! || status=$?
+  echo "[setup] $name: $((SECONDS - started)) s$( ((status)) && echo ", failed")" >&2
+  return $status
+}
+
 build() {
-  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$build_dir" -j2
 }
 
-# The C++ suites again under the sanitizers, and the fuzz targets. One clang tree serves
-# the address and undefined-behaviour sanitizers and libFuzzer (its suites and fuzzers
-# share the instrumented libraries); a second tree has the thread sanitizer, for the suites
-# where threads meet. Both build only what they run, at -O1 to keep the build short.
-sanitized_checks() {
-  local checked="$build_dir-asan" threaded="$build_dir-tsan"
-  local flags=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DZELK_BUILD_BENCH=OFF)
-  export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_string_checks=1"
-  export UBSAN_OPTIONS="print_stacktrace=1"
-  export TSAN_OPTIONS="second_deadlock_stack=1"
+# Every suite of the Release build, two at a time; the few that share something say so
+# in tests/CMakeLists.txt.
+release_suites() {
+  ctest --test-dir "$build_dir" --output-on-failure -j2 --timeout 900
+}
 
-  echo "[setup] address and undefined-behaviour sanitizers, and the fuzz targets" >&2
-  cmake -S . -B "$checked" "${flags[@]}" -DCMAKE_CXX_COMPILER=clang++-14 -DZELK_FUZZ=ON \
+# The sanitizer trees build only what they run, at -O1 to keep the build short. One clang
+# tree serves the address and undefined-behaviour sanitizers and libFuzzer (its suites and
+# fuzzers share the instrumented libraries); a second tree has the thread sanitizer, for the
+# suites where threads meet.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DZELK_BUILD_BENCH=OFF)
+checked_dir="$build_dir-asan"
+threaded_dir="$build_dir-tsan"
+export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1"
+export TSAN_OPTIONS="second_deadlock_stack=1"
+
+address_sanitizer_build() {
+  cmake -S . -B "$checked_dir" "${sanitizer_flags[@]}" -DCMAKE_CXX_COMPILER=clang++-14 -DZELK_FUZZ=ON \
     -DZELK_SANITIZE=address,undefined >/dev/null
-  local suites=(base_tests store_tests core_tests mcp_tests web_tests service_tests)
-  local fuzzers=(codecs_fuzz http_request_fuzz mcp_lines_fuzz settings_rules_fuzz title_heuristics_fuzz
-    vscode_bridge_fuzz)
-  cmake --build "$checked" -j2 --target "${suites[@]}" "${fuzzers[@]}"
-  ctest --test-dir "$checked" --output-on-failure --timeout 900 -L cpp
-  ctest --test-dir "$checked" --output-on-failure -L fuzz -j2
+  local suites=(base_tests store_tests core_tests mcp_tests web_tests service_tests) fuzzers=()
+  for source in fuzz/*_fuzz.cpp; do fuzzers+=("$(basename "$source" .cpp)"); done
+  cmake --build "$checked_dir" -j2 --target "${suites[@]}" "${fuzzers[@]}"
+}
 
-  echo "[setup] thread sanitizer" >&2
+thread_sanitizer_build() {
   # -Wno-tsan: the sanitizer's note on Asio's fences, once per inlined use.
-  cmake -S . -B "$threaded" "${flags[@]}" -DZELK_SANITIZE=thread -DCMAKE_CXX_FLAGS=-Wno-tsan >/dev/null
-  cmake --build "$threaded" -j2 --target core_tests store_tests web_tests
-  ctest --test-dir "$threaded" --output-on-failure --timeout 900 -L concurrency
+  cmake -S . -B "$threaded_dir" "${sanitizer_flags[@]}" -DZELK_SANITIZE=thread -DCMAKE_CXX_FLAGS=-Wno-tsan >/dev/null
+  cmake --build "$threaded_dir" -j2 --target core_tests store_tests web_tests
+}
+
+# Each stage runs to its end even when an earlier one failed, so that one run shows every
+# failure; the mode fails when any stage did.
+failed=()
+run_stage() {
+  local name=$1
+  stage "$@" || failed+=("$name")
 }
 
 # Our logo goes into the storage directory when none is there.
@@ -80,20 +111,37 @@ place_logo() {
   fi
 }
 
-install_missing
-build
 case "$mode" in
-  test)
-    ctest --test-dir "$build_dir" --output-on-failure --timeout 900
-    sanitized_checks
-    ;;
   start)
+    install_missing "${build_packages[@]}" "${run_packages[@]}"
+    build
     place_logo
     echo "[setup] starting $build_dir/mcp-ai-zelk (Ctrl+C ends it)" >&2
     exec "$build_dir/mcp-ai-zelk"
     ;;
+  test)
+    stage "install" install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
+    # The benchmarks are built by their own instructions (bench/README.md), not by the suites.
+    stage "Release build" build -DZELK_BUILD_BENCH=OFF
+    run_stage "Release suites" release_suites
+    ;;
+  check)
+    stage "install" install_missing "${build_packages[@]}" "${check_packages[@]}"
+    stage "address and undefined-behaviour sanitizer build" address_sanitizer_build
+    run_stage "suites under the address and undefined-behaviour sanitizers" \
+      ctest --test-dir "$checked_dir" --output-on-failure -j2 --timeout 900 -L cpp
+    run_stage "fuzz targets" ctest --test-dir "$checked_dir" --output-on-failure -j2 -L fuzz
+    stage "thread sanitizer build" thread_sanitizer_build
+    run_stage "suites under the thread sanitizer" \
+      ctest --test-dir "$threaded_dir" --output-on-failure -j2 --timeout 900 -L concurrency
+    ;;
   *)
-    echo "usage: $0 [test]" >&2
+    echo "usage: $0 [test | check]" >&2
     exit 2
     ;;
 esac
+
+if ((${#failed[@]})); then
+  echo "[setup] failed: ${failed[*]}" >&2
+  exit 1
+fi

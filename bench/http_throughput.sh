@@ -8,6 +8,7 @@
 set -euo pipefail
 
 : "${ZELK_BIN:?ZELK_BIN must name the built mcp-ai-zelk binary}"
+command -v wrk >/dev/null || { echo "[bench] wrk is missing: apt-get install wrk" >&2; exit 2; }
 rounds=${1:-3}
 seconds=${2:-5}
 threads=${3:-2}

@@ -22,8 +22,7 @@ class SessionManager;
 class HttpServer;
 class PushChannel;
 
-inline constexpr const char* WINDOW_TITLE = "MCP AI zelk v1.0.0";
-inline constexpr const char* NEW_WINDOW_TITLE = "Corvane AI v1.0.0";
+inline constexpr const char* NEW_WINDOW_TITLE = "Corvane AI v" ZELK_VERSION;
 inline constexpr std::size_t SUMMARY_HISTORY_LIMIT = 200;
 
 // The report the page shows, where it comes from and which model wrote it: replaced and
@@ -34,7 +33,7 @@ struct CurrentReport {
     std::string model_name;
 };
 
-// One entry of _summary_history.
+// One entry of the report history (summary_history()).
 struct ReportEntry {
     std::string summary;
     std::string timestamp;
@@ -86,7 +85,7 @@ public:
     // Queues a reply, replacing any queued before.
     void queue_reply(FeedbackResult result);
 
-    // Raises _waiting_for_feedback and waits until a reply or stop arrives, the limit passes,
+    // Marks the slot as waiting (waiting_for_feedback()) and waits until a reply or stop arrives, the limit passes,
     // the call is superseded or cancelled. A reply queued since the caller last looked is
     // taken at once (QueuedReply), completing the round as a delivery would. On a time-out
     // the round is marked timed out (unless in standby) and standby ends, in the same step.

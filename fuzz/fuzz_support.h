@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "support/temp_dir.h"
 
@@ -27,10 +30,21 @@ inline const std::filesystem::path& scratch_home() {
     return dir.path();
 }
 
+// Where a broken promise is reported: the standard error as it was before libFuzzer ran.
+// With -close_fd_mask it closes descriptor 2 before the first input, and a message written
+// there would be lost; this copy is taken while the program's statics are set up, earlier.
+inline const int report_fd = ::dup(STDERR_FILENO);
+
 // A property the code promises; when it does not hold, the input is a finding.
 inline void check(bool holds, const char* promise) {
     if (holds) return;
-    std::fprintf(stderr, "[fuzz] broken promise: %s\n", promise);
+    const std::string line = std::string("[fuzz] broken promise: ") + promise + "\n";
+    const int fd = report_fd >= 0 ? report_fd : STDERR_FILENO;
+    for (std::size_t written = 0; written < line.size();) {
+        const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
     std::abort();
 }
 

@@ -16,11 +16,11 @@
 #include "web/port_discovery.h"
 #include "web/push_channel.h"
 #include "core/session_status.h"
+#include "core/timings.h"
 
 namespace zelk {
 
 using ordered_json = nlohmann::ordered_json;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -31,7 +31,8 @@ public:
         if (!ctx.has_progress_token()) return;
         thread_ = std::thread([this, &ctx] {
             std::unique_lock lock(mutex_);
-            while (!stop_signal_.wait_for(lock, std::chrono::seconds(PROGRESS_INTERVAL_SECONDS), [this] { return stopped_; }))
+            const auto interval = timings().progress_interval;
+            while (!stop_signal_.wait_for(lock, interval, [this] { return stopped_; }))
                 ctx.send_progress("等待用户反馈中");
         });
     }
@@ -50,11 +51,6 @@ private:
     bool stopped_ = false;
     std::thread thread_;
 };
-
-int integer_argument(const ordered_json& arguments, const char* key) {
-    auto it = arguments.find(key);
-    return it != arguments.end() && it->is_number_integer() ? it->get<int>() : 0;
-}
 
 void broadcast_new_session(ServiceCore& core, const std::string& summary, const std::string& project_dir) {
     broadcast_ws_message(core, ordered_json{{"type", "new_session"},
@@ -104,9 +100,9 @@ WaitLimit wait_limit(ServiceCore& core) {
     if (result.enabled_setting != true) return result;
     ordered_json minutes = core._settings_mgr.get("session_timeout_minutes", 30);
     if (!minutes.is_number() || !(minutes.get<double>() > 0)) return result;
-    double seconds = minutes.get<double>() * 60;
-    result.whole_seconds = static_cast<long long>(seconds);
-    result.limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    const double milliseconds = minutes.get<double>() * static_cast<double>(timings().wait_limit_minute.count());
+    result.whole_seconds = static_cast<long long>(milliseconds / 1000);
+    result.limit = std::chrono::milliseconds(static_cast<long long>(milliseconds));
     return result;
 }
 
@@ -123,8 +119,7 @@ std::string resolve_project_dir(const std::string& project_dir) {
     return text;
 }
 
-WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int /*timeout*/,
-                              const std::string& project_dir_argument,
+WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, const std::string& project_dir_argument,
                               const std::function<void(const WaitTicket&)>& on_ticket) {
     RunState& state = core.state;
     SessionManager& sessions = core._session_mgr;
@@ -158,7 +153,7 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int
     if (auto queued = state.take_pending()) {
         state.complete_queued_round(*queued, sessions);
         if (has_window_hook(core)) present_window(core);
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(timings().later_presentation_pause);
         broadcast_new_session(core, summary, project_dir);
         return {WaitOutcome::Kind::QueuedReply, std::move(*queued)};
     }
@@ -169,7 +164,8 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int
     } else if (core._settings_mgr.get("auto_open_browser", true) == true) {
         open_in_default_browser("http://127.0.0.1:" + std::to_string(state._server_port.load()));
     }
-    std::this_thread::sleep_for(first_presentation ? 300ms : 100ms);
+    std::this_thread::sleep_for(first_presentation ? timings().first_presentation_pause
+                                                   : timings().later_presentation_pause);
     broadcast_new_session(core, summary, project_dir);
 
     const WaitLimit limit = wait_limit(core);
@@ -182,7 +178,6 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int
 
 ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::ToolCallContext& ctx) {
     std::string summary = string_member(arguments, "summary", "我已完成了您请求的任务。");
-    const int timeout = integer_argument(arguments, "timeout");
     const std::string project_dir = string_member(arguments, "project_directory", ".");
     std::string model_name = string_member(arguments, "model_name", "");
 
@@ -196,7 +191,7 @@ ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::To
         core.state._current.with([&](CurrentReport& current) { current.model_name = model_name; });
 
     ProgressTicker ticker(ctx);
-    WaitOutcome outcome = wait_for_feedback(core, summary, timeout, project_dir, [&](const WaitTicket& ticket) {
+    WaitOutcome outcome = wait_for_feedback(core, summary, project_dir, [&](const WaitTicket& ticket) {
         ctx.on_cancel([&core, ticket] { core.state.cancel_wait(ticket); });
     });
 

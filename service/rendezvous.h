@@ -13,18 +13,14 @@ namespace zelk {
 
 class ServiceCore;
 
-// How often a waiting call tells clients with a progress token that it is alive.
-inline constexpr int PROGRESS_INTERVAL_SECONDS = 15;
-
 inline constexpr const char* SUPERSEDED_TEXT = "[已被取代] 新的 zelk_back 调用接管了用户反馈，本次调用不再等待。";
 
 // The zelk_back tool: returns the content items of its result.
 nlohmann::ordered_json zelk_back(ServiceCore& core, const nlohmann::ordered_json& arguments, mcp::ToolCallContext& ctx);
 
-// Blocks until the wait for this call ends. `ticket_out` receives the call's claim on the
+// Blocks until the wait for this call ends. `on_ticket` receives the call's claim on the
 // feedback slot as soon as it exists (so a cancellation can reach it).
-WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, int timeout,
-                              const std::string& project_dir,
+WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, const std::string& project_dir,
                               const std::function<void(const WaitTicket&)>& on_ticket = {});
 
 // The project directory as the call uses it: absolute and normalised; "." or empty is the cwd.

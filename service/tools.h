@@ -12,7 +12,7 @@ namespace zelk {
 class ServiceCore;
 
 inline constexpr const char* SERVER_NAME = "zelk-ai";
-inline constexpr const char* SYSTEM_VERSION = "1.0.0";
+inline constexpr const char* SYSTEM_VERSION = ZELK_VERSION;  // the project's version, from the build
 // The runtime the service is built on, as the system information reports it.
 inline constexpr const char* RUNTIME_NAME = "C++";
 

@@ -9,7 +9,6 @@
 
 #include "core/service_core.h"
 #include "service/browser_launcher.h"
-#include "core/service_core.h"
 #include "service/tools.h"
 #include "shell/desk_loader.h"
 #include "shell/desktop_debug_log.h"

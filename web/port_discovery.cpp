@@ -104,12 +104,6 @@ void _write_port_file(const std::filesystem::path& port_file, int port) {
     }
 }
 
-void _remove_port_file(const std::filesystem::path& port_file) {
-    std::error_code ignored;
-    std::filesystem::remove(port_file, ignored);
-}
-
-
 int get_active_mcp_port(const std::filesystem::path& port_file) {
     try {
         std::error_code error;

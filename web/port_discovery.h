@@ -6,7 +6,6 @@ namespace zelk {
 
 int get_free_port();
 void _write_port_file(const std::filesystem::path& port_file, int port);
-void _remove_port_file(const std::filesystem::path& port_file);
 // The advertised port when something accepts connections on it, else 0. Logs "[port_detect] " lines.
 int get_active_mcp_port(const std::filesystem::path& port_file);
 

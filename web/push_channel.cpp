@@ -110,7 +110,7 @@ private:
     asio::io_context io_{1};
     tcp::acceptor acceptor_;
     const int port_;
-    std::set<std::shared_ptr<WsConnection>> clients_;  // _ws_clients, owned by the loop thread
+    std::set<std::shared_ptr<WsConnection>> clients_;  // owned by the loop thread
     std::atomic<std::size_t> client_count_{0};
     std::atomic<bool> stopped_{false};
     std::thread thread_;

@@ -82,7 +82,19 @@ const ChatList = (() => {
     clearing = false;
   }
 
-  async function render() {
+  // The newest reload of the list; whenRendered() resolves once it has replaced the list.
+  let lastRender = Promise.resolve();
+
+  function render() {
+    lastRender = reload();
+    return lastRender;
+  }
+
+  function whenRendered() {
+    return lastRender;
+  }
+
+  async function reload() {
     clear();
     let answer;
     try {
@@ -218,7 +230,7 @@ const ChatList = (() => {
   }
 
   return {
-    addBubble, clear, render, hasUserBubble, showWelcome, showTyping, scrollToBottom, scrollToStartOf, scrollToTop,
+    addBubble, clear, render, whenRendered, hasUserBubble, showWelcome, showTyping, scrollToBottom, scrollToStartOf, scrollToTop,
     nowTimestamp, parseMessageTime, install,
   };
 })();

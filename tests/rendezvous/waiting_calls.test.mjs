@@ -15,22 +15,28 @@ const zelkBackRequest = (id, summary) => ({
   params: { name: 'zelk_back', arguments: { summary, model_name: 'Raw Model' } },
 });
 
-test('progress every 15 seconds keeps a call alive past the client\'s 20-second time-out', async () => {
-  const session = await startClient();
+// Time runs at a twentieth of its pace in the server: progress every 0.75 s stands for every
+// 15 s, and the client's time-out of 1.5 s is shorter than the four intervals waited for.
+const TIME_SCALE = 0.05;
+
+test('progress every 15 seconds keeps a call alive past the client\'s time-out', async () => {
+  const session = await startClient({ env: { ZELK_TEST_TIME_SCALE: String(TIME_SCALE) } });
   try {
     const port = await session.webPort();
     const progress = [];
+    const started = Date.now();
     const call = callZelkBack(session.client, { summary: '长时间等待的报告。' }, {
-      timeout: 20_000,
+      timeout: 1_500,
       resetTimeoutOnProgress: true,
       onprogress: (notification) => progress.push(notification),
     });
     let settled = false;
     call.then(() => { settled = true; }, () => { settled = true; });
 
-    await waitFor(() => progress.length >= 2, { timeout: 40_000, interval: 200, what: 'two progress notifications' });
-    assert.equal(settled, false, 'the call still waits');
-    assert.ok(progress[1].progress > progress[0].progress, 'progress increases');
+    await waitFor(() => progress.length >= 4, { timeout: 20_000, interval: 50, what: 'four progress notifications' });
+    assert.ok(Date.now() - started >= 3 * 15_000 * TIME_SCALE, 'the notifications keep their interval');
+    assert.equal(settled, false, 'the call still waits, past the client\'s time-out');
+    assert.ok(progress[3].progress > progress[0].progress, 'progress increases');
     for (const notification of progress) {
       assert.equal(typeof notification.message, 'string');
       assert.ok(notification.message.length > 0);

@@ -8,6 +8,7 @@
 #include <future>
 
 #include "core/service_core.h"
+#include "core/timings.h"
 #include "support/temp_dir.h"
 
 namespace zelk {
@@ -17,22 +18,31 @@ using namespace std::chrono_literals;
 using ordered_json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-// A core whose wait gives up after 0.3 s and which never opens a browser.
+// A core whose wait gives up after 0.3 s (a one-minute limit, with a minute made short)
+// and which never opens a browser.
 class RendezvousTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        saved_timings = timings();
+        timings().wait_limit_minute = 300ms;
+        timings().first_presentation_pause = timings().later_presentation_pause = 0ms;
         std::ofstream(dir / "settings.json")
-            << R"({"auto_open_browser": false, "session_timeout_enabled": true, "session_timeout_minutes": 0.005})";
+            << R"({"auto_open_browser": false, "session_timeout_enabled": true, "session_timeout_minutes": 1})";
         core = std::make_unique<ServiceCore>(dir.path());
+    }
+    void TearDown() override {
+        core.reset();
+        timings() = saved_timings;
     }
 
     std::future<WaitOutcome> call(const std::string& summary) {
-        return std::async(std::launch::async, [this, summary] { return wait_for_feedback(*core, summary, 0, "."); });
+        return std::async(std::launch::async, [this, summary] { return wait_for_feedback(*core, summary, "."); });
     }
     void wait_until_waiting() {
         while (!core->state.waiting_for_feedback()) std::this_thread::sleep_for(1ms);
     }
 
+    Timings saved_timings;
     testing::TempDir dir;
     std::unique_ptr<ServiceCore> core;
 };

@@ -59,4 +59,6 @@ export async function chooseChatStyle(page, style) {
   else await page.click('.chat-sidebar-bottom .sidebar-bottom-btn:nth-child(2)');
   await page.selectOption('#setting-chat_style', style);
   await page.waitForFunction((chat) => document.body.classList.contains('chat-mode') === chat, style === 'chat');
+  // The chat view reloads its list from the server: a bubble added before that ends is replaced.
+  await page.evaluate(() => ChatList.whenRendered());
 }

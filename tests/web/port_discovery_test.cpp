@@ -88,10 +88,6 @@ TEST_F(PortDiscoveryTest, PortFileHoldsOnlyTheDigitsPrivately) {
     _write_port_file(port_file_, 80);
     EXPECT_EQ(read_whole_file(port_file_), "80");
 
-    _remove_port_file(port_file_);
-    EXPECT_FALSE(std::filesystem::exists(port_file_));
-    _remove_port_file(port_file_);  // already gone: nothing happens
-
     // A storage path that cannot be a directory: silently nothing.
     std::ofstream(dir_ / "blocker") << "file";
     EXPECT_NO_THROW(_write_port_file(dir_ / "blocker" / "active_port", 1234));
