@@ -107,4 +107,13 @@ std::string_view prefix(std::string_view valid_text, std::size_t count) {
     return valid_text;
 }
 
+std::string_view suffix(std::string_view valid_text, std::size_t count) {
+    if (count == 0) return valid_text.substr(valid_text.size());
+    std::size_t seen = 0;
+    for (std::size_t pos = valid_text.size(); pos-- > 0;) {
+        if ((static_cast<unsigned char>(valid_text[pos]) & 0xC0) != 0x80 && ++seen == count) return valid_text.substr(pos);
+    }
+    return valid_text;
+}
+
 }  // namespace zelk::utf8

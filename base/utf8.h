@@ -18,5 +18,7 @@ std::string repair(std::string_view text);
 std::size_t length(std::string_view valid_text);
 // The first `count` code points of valid UTF-8.
 std::string_view prefix(std::string_view valid_text, std::size_t count);
+// The last `count` code points of valid UTF-8.
+std::string_view suffix(std::string_view valid_text, std::size_t count);
 
 }  // namespace zelk::utf8

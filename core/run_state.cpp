@@ -14,6 +14,7 @@ WaitTicket RunState::open_call() {
     }
     active_ = std::make_shared<FeedbackWait>();
     active_->ticket = next_ticket_++;
+    wait_ended_.clear();  // a call is here again
     return active_;
 }
 
@@ -62,6 +63,7 @@ void RunState::queue_reply(FeedbackResult result) {
 }
 
 void RunState::complete_round_locked(const FeedbackResult& result, SessionManager& sessions) {
+    open_round_.reset();
     // The reply goes to the agent whatever the disk says; a store that cannot record the
     // round is reported, and the round is simply missing from the history.
     try {
@@ -78,12 +80,14 @@ void RunState::complete_queued_round(const FeedbackResult& result, SessionManage
     complete_round_locked(result, sessions);
 }
 
-WaitOutcome RunState::wait_for_reply(const WaitTicket& ticket,
-                                     std::optional<std::chrono::milliseconds> limit,
-                                     SessionManager& sessions) {
+WaitOutcome RunState::wait_for_reply(const WaitTicket& ticket, WaitLimits limits, SessionManager& sessions) {
     std::unique_lock lock(slot_mutex_);
     if (ticket->superseded) return {WaitOutcome::Kind::Superseded, {}};
-    if (ticket->cancelled) return {WaitOutcome::Kind::Cancelled, {}};
+    if (ticket->cancelled) {
+        wait_ended_ = WAIT_ENDED_CANCELLED;
+        open_round_.reset();
+        return {WaitOutcome::Kind::Cancelled, {}};
+    }
     if (pending_) {
         // A reply queued after the caller's own check: serve it now instead of waiting.
         WaitOutcome outcome{WaitOutcome::Kind::QueuedReply, std::move(*pending_)};
@@ -93,6 +97,9 @@ WaitOutcome RunState::wait_for_reply(const WaitTicket& ticket,
     }
 
     waiting_ = true;
+    wait_ended_.clear();
+    const bool client_first = limits.client && (!limits.session || *limits.client < *limits.session);
+    const auto limit = client_first ? limits.client : limits.session;
     auto ended = [&] { return ticket->result || ticket->superseded || ticket->cancelled; };
     if (limit)
         slot_signal_.wait_for(lock, *limit, ended);
@@ -102,10 +109,21 @@ WaitOutcome RunState::wait_for_reply(const WaitTicket& ticket,
 
     if (ticket->result) return {WaitOutcome::Kind::Reply, *ticket->result};
     if (ticket->superseded) return {WaitOutcome::Kind::Superseded, {}};
-    if (ticket->cancelled) return {WaitOutcome::Kind::Cancelled, {}};
+    if (ticket->cancelled) {
+        wait_ended_ = WAIT_ENDED_CANCELLED;
+        open_round_.reset();
+        return {WaitOutcome::Kind::Cancelled, {}};
+    }
+    if (client_first) {
+        // The round, standby included, stays as it is for the call that resumes it.
+        wait_ended_ = WAIT_ENDED_CLIENT_LIMIT;
+        return {WaitOutcome::Kind::ClientLimit, {}};
+    }
     // Time-out: give up in the same step that lowers the flag, so no reply slips in between.
     if (!standby_mode_) sessions.timeout_session();
     standby_mode_ = false;
+    wait_ended_ = WAIT_ENDED_TIMEOUT;
+    open_round_.reset();
     return {WaitOutcome::Kind::TimedOut, {}};
 }
 
@@ -139,6 +157,26 @@ void RunState::cancel_wait(const WaitTicket& ticket) {
     if (ticket->result) return;
     ticket->cancelled = true;
     slot_signal_.notify_all();
+}
+
+std::string RunState::wait_ended() const {
+    std::lock_guard lock(slot_mutex_);
+    return wait_ended_;
+}
+
+std::optional<OpenRound> RunState::open_round() const {
+    std::lock_guard lock(slot_mutex_);
+    return open_round_;
+}
+
+void RunState::keep_round_open(OpenRound round) {
+    std::lock_guard lock(slot_mutex_);
+    if (!open_round_) open_round_ = std::move(round);
+}
+
+void RunState::close_open_round() {
+    std::lock_guard lock(slot_mutex_);
+    open_round_.reset();
 }
 
 bool RunState::waiting_for_feedback() const {

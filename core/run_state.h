@@ -53,12 +53,41 @@ struct FeedbackWait {
 using WaitTicket = std::shared_ptr<FeedbackWait>;
 
 struct WaitOutcome {
-    enum class Kind { Reply, QueuedReply, TimedOut, Superseded, Cancelled };
+    // ClientLimit: the call returned before its client's fixed time-out; the round stays open.
+    enum class Kind { Reply, QueuedReply, TimedOut, Superseded, Cancelled, ClientLimit };
     Kind kind = Kind::TimedOut;
     FeedbackResult result;  // for Reply and QueuedReply
 };
 
 enum class Delivery { HandedOver, Queued };
+
+// Why the last wait ended without a reply, as the page is told ("" while none did).
+inline constexpr const char* WAIT_ENDED_CANCELLED = "cancelled";
+inline constexpr const char* WAIT_ENDED_CLIENT_LIMIT = "client_limit";
+inline constexpr const char* WAIT_ENDED_TIMEOUT = "timeout";
+
+// A round whose call returned before its client's time-out: the report stays shown, and the
+// agent's next call with the resume marker (or the same report) waits on for its reply.
+struct OpenRound {
+    std::string summary;
+    std::chrono::steady_clock::time_point started;  // the session time-out runs on from here
+};
+
+// The limits of one wait: the session time-out and the client's, whichever comes first.
+struct WaitLimits {
+    std::optional<std::chrono::milliseconds> session;
+    std::optional<std::chrono::milliseconds> client;
+
+    WaitLimits() = default;
+    WaitLimits(std::nullopt_t) {}
+    // The session time-out alone.
+    WaitLimits(std::optional<std::chrono::milliseconds> session_limit) : session(session_limit) {}
+    template <class Rep, class Period>
+    WaitLimits(std::chrono::duration<Rep, Period> session_limit)
+        : session(std::chrono::duration_cast<std::chrono::milliseconds>(session_limit)) {}
+    WaitLimits(std::optional<std::chrono::milliseconds> session_limit, std::optional<std::chrono::milliseconds> client_limit)
+        : session(session_limit), client(client_limit) {}
+};
 
 class RunState {
 public:
@@ -89,9 +118,8 @@ public:
     // the call is superseded or cancelled. A reply queued since the caller last looked is
     // taken at once (QueuedReply), completing the round as a delivery would. On a time-out
     // the round is marked timed out (unless in standby) and standby ends, in the same step.
-    WaitOutcome wait_for_reply(const WaitTicket& ticket,
-                               std::optional<std::chrono::milliseconds> limit,
-                               SessionManager& sessions);
+    // At the client's limit nothing changes but the open round, which is recorded.
+    WaitOutcome wait_for_reply(const WaitTicket& ticket, WaitLimits limits, SessionManager& sessions);
 
     // The round of a reply the call took from the pending slot itself: creates the standby
     // conversation if one is due and completes the round, as a delivery would.
@@ -109,6 +137,15 @@ public:
     void cancel_wait(const WaitTicket& ticket);
 
     bool waiting_for_feedback() const;
+
+    // The reason the last wait ended without a reply, or "" (cleared when a call waits again).
+    std::string wait_ended() const;
+    // The round left open when the last call returned at its client's limit, if any.
+    std::optional<OpenRound> open_round() const;
+    // Records the round a call left at its client's limit (an open round is kept as it is).
+    void keep_round_open(OpenRound round);
+    // A new report ends any open round; a resumed call keeps it.
+    void close_open_round();
 
     // ---- Plain fields, each read and replaced whole ----
     Guarded<CurrentReport> _current;
@@ -141,6 +178,8 @@ private:
     bool standby_mode_ = false;
     std::string standby_summary_;
     std::string standby_project_dir_;
+    std::string wait_ended_;
+    std::optional<OpenRound> open_round_;
 
     Guarded<std::vector<ReportEntry>> summary_history_;
 };

@@ -5,10 +5,13 @@
 namespace zelk {
 
 class ServiceCore;
+class RunState;
 
 // null in standby, else the store's current conversation id (possibly null).
 nlohmann::ordered_json visible_session_id(ServiceCore& core);
-// waiting, has_pending, session_id, standby, mcp_connected.
+// Why the last wait ended without a reply ("cancelled", "client_limit", "timeout"), or null.
+nlohmann::ordered_json wait_ended_reason(RunState& state);
+// waiting, has_pending, session_id, standby, mcp_connected, wait_ended.
 nlohmann::ordered_json session_status(ServiceCore& core);
 
 }  // namespace zelk

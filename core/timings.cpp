@@ -22,6 +22,7 @@ Timings from_environment() {
     result.progress_interval = scaled(result.progress_interval, factor);
     result.first_presentation_pause = scaled(result.first_presentation_pause, factor);
     result.later_presentation_pause = scaled(result.later_presentation_pause, factor);
+    result.client_wait_limit_second = scaled(result.client_wait_limit_second, factor);
     return result;
 }
 

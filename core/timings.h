@@ -15,6 +15,8 @@ struct Timings {
     // page has to load, later it only has to come forward.
     std::chrono::milliseconds first_presentation_pause = std::chrono::milliseconds(300);
     std::chrono::milliseconds later_presentation_pause = std::chrono::milliseconds(100);
+    // One second of the client wait limit (the setting counts in seconds).
+    std::chrono::milliseconds client_wait_limit_second = std::chrono::seconds(1);
 };
 
 // For tests of a spawned program: a factor in (0, 1] that every timing above is multiplied

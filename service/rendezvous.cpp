@@ -1,5 +1,6 @@
 #include "service/rendezvous.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -106,6 +107,56 @@ WaitLimit wait_limit(ServiceCore& core) {
     return result;
 }
 
+// The client's limit from the settings; 0 or anything unusable is none.
+std::optional<std::chrono::milliseconds> client_wait_limit(ServiceCore& core) {
+    const ordered_json seconds = core._settings_mgr.get("client_wait_limit_seconds", 0);
+    if (!seconds.is_number() || !(seconds.get<double>() > 0)) return std::nullopt;
+    return std::chrono::milliseconds(static_cast<long long>(
+        seconds.get<double>() * static_cast<double>(timings().client_wait_limit_second.count())));
+}
+
+// Tells the page the wait limit, then waits for the reply. A resumed round's session limit
+// runs on from when its report was first shown.
+WaitOutcome await_reply(ServiceCore& core, const WaitTicket& ticket,
+                        std::optional<std::chrono::steady_clock::time_point> resumed_from) {
+    const WaitLimit limit = wait_limit(core);
+    std::optional<std::chrono::milliseconds> session_left = limit.limit;
+    long long seconds_left = limit.whole_seconds;
+    if (limit.limit && resumed_from) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *resumed_from);
+        session_left = std::max(std::chrono::milliseconds(0), *limit.limit - elapsed);
+        seconds_left = std::chrono::duration_cast<std::chrono::seconds>(*session_left).count();
+    }
+    broadcast_ws_message(core, ordered_json{{"type", "timeout_info"},
+                                            {"timeout_seconds", seconds_left},
+                                            {"session_timeout_enabled", limit.enabled_setting}});
+    return core.state.wait_for_reply(ticket, WaitLimits{session_left, client_wait_limit(core)}, core._session_mgr);
+}
+
+bool is_resume_marker(std::string_view summary) {
+    const auto first = summary.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return false;
+    const auto last = summary.find_last_not_of(" \t\r\n");
+    return summary.substr(first, last - first + 1) == RESUME_MARKER;
+}
+
+// The call that comes back for an open round: no new report, no new conversation, the same
+// model; a reply given in between is returned at once.
+WaitOutcome resume_wait(ServiceCore& core, const OpenRound& round,
+                        const std::function<void(const WaitTicket&)>& on_ticket) {
+    RunState& state = core.state;
+    core._session_mgr.wait_until_loaded();
+    WaitTicket ticket = state.open_call();
+    if (on_ticket) on_ticket(ticket);
+    ensure_web_service(core);
+    if (auto queued = state.take_pending()) {
+        state.complete_queued_round(*queued, core._session_mgr);
+        return {WaitOutcome::Kind::QueuedReply, std::move(*queued)};
+    }
+    broadcast_ws_message(core, ordered_json{{"type", "wait_resumed"}});
+    return await_reply(core, ticket, round.started);
+}
+
 }  // namespace
 
 std::string resolve_project_dir(const std::string& project_dir) {
@@ -126,6 +177,8 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, con
     sessions.wait_until_loaded();  // a call made during start-up continues its conversation in the loaded store
 
     const std::string project_dir = resolve_project_dir(project_dir_argument);
+    const auto started = std::chrono::steady_clock::now();
+    state.close_open_round();  // a new report ends a round left open
     state.append_report({summary, iso_local_timestamp(), project_dir});
 
     const std::string model = state._current.get().model_name;
@@ -168,12 +221,9 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, con
                                                    : timings().later_presentation_pause);
     broadcast_new_session(core, summary, project_dir);
 
-    const WaitLimit limit = wait_limit(core);
-    broadcast_ws_message(core, ordered_json{{"type", "timeout_info"},
-                                            {"timeout_seconds", limit.whole_seconds},
-                                            {"session_timeout_enabled", limit.enabled_setting}});
-
-    return state.wait_for_reply(ticket, limit.limit, sessions);
+    WaitOutcome outcome = await_reply(core, ticket, std::nullopt);
+    if (outcome.kind == WaitOutcome::Kind::ClientLimit) state.keep_round_open({summary, started});
+    return outcome;
 }
 
 ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::ToolCallContext& ctx) {
@@ -187,15 +237,32 @@ ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::To
             summary = found->report;
         }
     }
-    if (!model_name.empty())
+
+    // The agent comes back for a round it left open at its client's limit.
+    const std::optional<OpenRound> open = core.state.open_round();
+    const bool marker = is_resume_marker(summary);
+    if (marker && !open) return ordered_json::array({mcp::text_content(NOTHING_TO_WAIT_FOR_TEXT)});
+    const bool resume = open && (marker || summary == open->summary);
+
+    if (!resume && !model_name.empty())
         core.state._current.with([&](CurrentReport& current) { current.model_name = model_name; });
 
     ProgressTicker ticker(ctx);
-    WaitOutcome outcome = wait_for_feedback(core, summary, project_dir, [&](const WaitTicket& ticket) {
+    const auto on_ticket = [&](const WaitTicket& ticket) {
         ctx.on_cancel([&core, ticket] { core.state.cancel_wait(ticket); });
-    });
+    };
+    WaitOutcome outcome = resume ? resume_wait(core, *open, on_ticket) : wait_for_feedback(core, summary, project_dir, on_ticket);
 
+    if (outcome.kind == WaitOutcome::Kind::Cancelled || outcome.kind == WaitOutcome::Kind::ClientLimit ||
+        outcome.kind == WaitOutcome::Kind::TimedOut) {
+        // The page says at once that nobody waits for the user any more, and why.
+        broadcast_ws_message(core, ordered_json{{"type", "wait_ended"},
+                                                {"reason", wait_ended_reason(core.state)},
+                                                {"session_status", session_status(core)}});
+    }
     switch (outcome.kind) {
+        case WaitOutcome::Kind::ClientLimit:
+            return ordered_json::array({mcp::text_content(CLIENT_LIMIT_TEXT)});
         case WaitOutcome::Kind::Superseded:
             return ordered_json::array({mcp::text_content(SUPERSEDED_TEXT)});
         case WaitOutcome::Kind::Cancelled:

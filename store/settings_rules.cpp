@@ -52,6 +52,17 @@ Rule clamped(std::int64_t low, std::int64_t high) {
     };
 }
 
+// 0 turns the thing off; any other value is held within [low, high].
+Rule off_or_clamped(std::int64_t low, std::int64_t high) {
+    return [=](const std::string& key, const ordered_json& value) -> std::optional<ordered_json> {
+        if (!is_number(value)) return std::nullopt;
+        const ordered_json whole = whole_part(key, value);
+        const bool off = whole.is_number_unsigned() ? whole.get<std::uint64_t>() == 0 : whole.get<std::int64_t>() <= 0;
+        if (off) return 0;
+        return clamp(whole, low, high);
+    };
+}
+
 Rule at_least_zero() {
     return [](const std::string& key, const ordered_json& value) -> std::optional<ordered_json> {
         if (!is_number(value)) return std::nullopt;
@@ -144,6 +155,7 @@ const std::unordered_map<std::string, Rule>& rules() {
         {"session_timeout_enabled", boolean()},
         {"session_timeout_minutes", clamped(1, 1440)},
         {"session_history_retention_hours", at_least_zero()},
+        {"client_wait_limit_seconds", off_or_clamped(10, 86400)},
         {"user_message_recording_enabled", boolean()},
         {"user_message_privacy_level", one_of({"full", "basic", "disabled"})},
         {"combined_feedback_text_height", clamped(80, 600)},
@@ -184,6 +196,7 @@ const ordered_json& DEFAULT_SETTINGS() {
         d["audio_notification_sound"] = "ding";
         d["session_timeout_enabled"] = false;
         d["session_timeout_minutes"] = 30;
+        d["client_wait_limit_seconds"] = 0;
         d["session_history_retention_hours"] = 0;
         d["user_message_recording_enabled"] = true;
         d["user_message_privacy_level"] = "full";

@@ -61,6 +61,7 @@ test('a cancelled call gets no response, the round is left as a stop leaves it, 
     await waitFor(async () => !(await getJson(port, '/api/session-status')).waiting, { what: 'the wait to end' });
     const status = await getJson(port, '/api/session-status');
     assert.equal(status.standby, true, 'standby is left as it was');
+    assert.equal(status.wait_ended, 'cancelled', 'the page can tell that the agent stopped waiting');
     assert.deepEqual(await getJson(port, '/api/sessions'), []);
 
     const ping = await session.request('ping', undefined, 'after-cancel');

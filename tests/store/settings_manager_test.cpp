@@ -37,6 +37,7 @@ const char* const DEFAULTS_FILE = R"({
   "audio_notification_sound": "ding",
   "session_timeout_enabled": false,
   "session_timeout_minutes": 30,
+  "client_wait_limit_seconds": 0,
   "session_history_retention_hours": 0,
   "user_message_recording_enabled": true,
   "user_message_privacy_level": "full",
@@ -86,7 +87,7 @@ protected:
 TEST_F(SettingsManagerTest, FreshStoreHoldsTheDefaultsAndWritesNothingUntilAChange) {
     SettingsManager store(dir());
     EXPECT_EQ(store.get_all(), ordered_json::parse(DEFAULTS_FILE));
-    EXPECT_EQ(store.get_all().size(), 33u);
+    EXPECT_EQ(store.get_all().size(), 34u);
     EXPECT_FALSE(std::filesystem::exists(file()));
 
     store.reset();
@@ -152,6 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"audio_notification_volume", "-3", "0"}, ValidationCase{"audio_notification_volume", "100.9", "100"},
         ValidationCase{"session_timeout_enabled", "true", "true"}, ValidationCase{"session_timeout_enabled", "0", nullptr},
         ValidationCase{"session_timeout_minutes", "0.5", "1"}, ValidationCase{"session_timeout_minutes", "2000", "1440"},
+        ValidationCase{"client_wait_limit_seconds", "0", "0"}, ValidationCase{"client_wait_limit_seconds", "-3", "0"},
+        ValidationCase{"client_wait_limit_seconds", "0.5", "0"}, ValidationCase{"client_wait_limit_seconds", "3", "10"},
+        ValidationCase{"client_wait_limit_seconds", "240.9", "240"},
+        ValidationCase{"client_wait_limit_seconds", "1e9", "86400"},
+        ValidationCase{"client_wait_limit_seconds", "\"60\"", nullptr},
         ValidationCase{"session_history_retention_hours", "-0.5", "0"},
         ValidationCase{"session_history_retention_hours", "48", "48"},
         ValidationCase{"user_message_recording_enabled", "false", "false"},

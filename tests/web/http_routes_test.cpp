@@ -59,16 +59,17 @@ TEST_F(HttpRoutesTest, GetRoutesIgnoreQueryAndFragmentButNotCase) {
     EXPECT_EQ(get("/api/sessions#top").body, plain.body);
 }
 
-TEST_F(HttpRoutesTest, SessionStatusHasItsFiveMembersInOrderOnOneLine) {
+TEST_F(HttpRoutesTest, SessionStatusHasItsSixMembersInOrderOnOneLine) {
     expect_json(get("/api/session-status"), 200,
-                R"({"waiting": false, "has_pending": false, "session_id": null, "standby": false, "mcp_connected": false})");
+                R"({"waiting": false, "has_pending": false, "session_id": null, "standby": false, "mcp_connected": false, )"
+                R"("wait_ended": null})");
 
     const std::string id = create_session("report");
     service_.state()._mcp_server_running = true;
     service_.state().queue_reply({"queued", {}, {}, {}});
     expect_json(get("/api/session-status"), 200,
                 R"({"waiting": false, "has_pending": true, "session_id": ")" + id +
-                    R"(", "standby": false, "mcp_connected": true})");
+                    R"(", "standby": false, "mcp_connected": true, "wait_ended": null})");
 
     service_.state().enter_standby("next report", "/p");
     const ordered_json standby = get("/api/session-status").json();

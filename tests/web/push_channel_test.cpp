@@ -29,7 +29,7 @@ TEST_F(PushChannelTest, InitComesFirstInAsciiOnlyJson) {
     ASSERT_TRUE(fresh.opened());
     EXPECT_EQ(fresh.read_text(),
               R"({"type": "init", "session_status": {"waiting": false, "has_pending": false, "session_id": null, )"
-              R"("standby": false, "mcp_connected": false}, "summary": "", "project_directory": "", "ws_port": )" +
+              R"("standby": false, "mcp_connected": false, "wait_ended": null}, "summary": "", "project_directory": "", "ws_port": )" +
                   std::to_string(service_.ws_port()) + R"(, "model_name": ""})");
 
     service_.state()._current.with([&](CurrentReport& c) { c.summary = "完成了 ✓"; });
