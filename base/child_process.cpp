@@ -103,7 +103,8 @@ public:
     }
 
     // Returns the child's id, or fills `error`.
-    pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& args, std::string& error) {
+    pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& args, std::string& error,
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         // Whatever else is open here (sockets, the stores' files) stays ours, close-on-exec or not.
         posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
         std::vector<char*> argv;
@@ -112,8 +113,21 @@ public:
         argv.push_back(const_cast<char*>(name.c_str()));
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
+        // Our environment, with the given variables replaced or added.
+        std::vector<std::string> assignments;
+        for (const auto& [variable, value] : environment) assignments.push_back(variable + "=" + value);
+        std::vector<char*> envp;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string_view text(*entry);
+            const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const auto& pair) {
+                return text.size() > pair.first.size() && text.starts_with(pair.first) && text[pair.first.size()] == '=';
+            });
+            if (!replaced) envp.push_back(*entry);
+        }
+        for (std::string& assignment : assignments) envp.push_back(assignment.data());
+        envp.push_back(nullptr);
         pid_t pid = -1;
-        if (const int failed = ::posix_spawn(&pid, name.c_str(), &actions_, &attributes_, argv.data(), environ)) {
+        if (const int failed = ::posix_spawn(&pid, name.c_str(), &actions_, &attributes_, argv.data(), envp.data())) {
             error = error_text(failed);
             return -1;
         }
@@ -218,7 +232,7 @@ ChildOutcome run_child(const ChildRun& run) {
     setup.stream(0, -1);
     setup.stream(1, out ? out->write.get() : -1);
     setup.stream(2, err ? err->write.get() : -1);
-    const pid_t pid = setup.spawn(run.program, run.args, outcome.error);
+    const pid_t pid = setup.spawn(run.program, run.args, outcome.error, run.environment);
     if (pid < 0) return outcome;
     // Only the child holds the writing ends now, so end of file means it (and its own
     // children) closed them.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelk {
@@ -22,6 +23,8 @@ struct ChildRun {
     std::chrono::milliseconds time_limit{30000};
     bool capture_stdout = false;     // else standard output goes to /dev/null
     bool capture_stderr = false;     // else standard error goes to /dev/null
+    // Variables set in the child's environment (replacing ours of the same name).
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct ChildOutcome {

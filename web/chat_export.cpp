@@ -43,6 +43,28 @@ fs::perms mode_for(const fs::path& target) {
     return fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 }
 
+// Where the file is written: through a symbolic link to the file it names (the link stays),
+// and only ever over a regular file. nullopt, with `why`, for a device, a FIFO, a folder.
+std::optional<fs::path> writable_target(const fs::path& chosen, std::string& why) {
+    std::error_code error;
+    fs::path target = chosen;
+    // Link by link, so that a link to a file not made yet names that file.
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(target, error)); ++hops) {
+        const fs::path next = fs::read_symlink(target, error);
+        if (error || hops == 40) {
+            why = "cannot follow the link " + chosen.string() + (error ? ": " + error.message() : "");
+            return std::nullopt;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    const fs::file_status status = fs::status(target, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        why = target.string() + " is not a regular file";
+        return std::nullopt;
+    }
+    return target;
+}
+
 // Empty when written, else why not.
 std::string save(const fs::path& target, std::string_view bytes) {
     if (write_file_atomically(target, bytes, mode_for(target))) return {};
@@ -90,6 +112,13 @@ HttpResponse handle_export(const ordered_json& body) {
         return failure(500, "对话框错误: " + choice.error);
     }
 
+    std::string not_writable;
+    const std::optional<fs::path> target = writable_target(choice.path, not_writable);
+    if (!target) {
+        diagnostic(LOG, "Refused the chosen path: " + not_writable);
+        return failure(500, "对话框错误: " + not_writable);
+    }
+
     std::string written_error;
     if (format == "pdf") {
         // Printed privately and moved into place only when it exists: a failed print leaves
@@ -102,9 +131,9 @@ HttpResponse handle_export(const ordered_json& body) {
             case PdfOutcome::Kind::Failed: return failure(500, pdf.error);
             case PdfOutcome::Kind::Printed: break;
         }
-        written_error = save(choice.path, pdf.pdf);
+        written_error = save(*target, pdf.pdf);
     } else {
-        written_error = save(choice.path, content);
+        written_error = save(*target, content);
     }
     if (!written_error.empty()) return failure(500, written_error);
 

@@ -128,8 +128,9 @@ private:
 
             const auto& header = parser.get();
             if (!is_loopback_host(header[http::field::host], port_)) return refuse(stream, 403, "Forbidden host");
-            if (header.method() == http::verb::post && header.find(http::field::origin) != header.end() &&
-                !is_own_origin(header[http::field::origin], port_))
+            // Any method: a foreign page's GET must not read conversations either. Our own
+            // page sends its own origin, or none on a same-origin GET.
+            if (header.find(http::field::origin) != header.end() && !is_own_origin(header[http::field::origin], port_))
                 return refuse(stream, 403, "Forbidden origin");
             // A body of unknown length may grow to the limit, so it claims the limit.
             const std::uint64_t announced = parser.content_length().value_or(parser.chunked() ? MAX_REPLY_BYTES : 0);

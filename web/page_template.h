@@ -12,7 +12,9 @@ struct PageValues {
     int ws_port = 0;  // 0: the page polls instead of opening a WebSocket
 };
 
-// The summary goes in first and percent-encoded, so its text can never form a later placeholder.
+// Every value is encoded for where it lands: the summary percent-encoded inside a quoted
+// script string, the conversation id as a script string literal of its own (with its quotes).
+// Values are filled in one pass, so none can form a later placeholder.
 std::string fill_page_template(std::string_view page, const PageValues& values);
 
 }  // namespace zelk

@@ -87,12 +87,17 @@ PdfOutcome print_html_to_pdf(std::string_view html, std::string_view page_name, 
     const auto browser = find_browser();
     if (!browser) return {PdfOutcome::Kind::NoBrowser, {}, {}};
     const fs::path pdf = folder.path() / "export.pdf";
+    // The browser's own temporary files go inside the folder too, so removing it leaves nothing.
+    const fs::path browser_tmp = folder.path() / "tmp";
+    std::error_code tmp_error;
+    fs::create_directory(browser_tmp, tmp_error);
     ChildRun run{.program = *browser,
                  .args = {"--headless", "--disable-gpu", "--print-to-pdf=" + pdf.string(), "--no-pdf-header-footer",
                           "--user-data-dir=" + (folder.path() / "profile").string(), "--no-first-run",
                           "--disable-background-networking", "--disable-component-update"},
                  .time_limit = limit,
-                 .capture_stderr = true};
+                 .capture_stderr = true,
+                 .environment = {{"TMPDIR", browser_tmp.string()}}};
     // The browser's sandbox refuses to run as root; only then is it turned off.
     if (::geteuid() == 0) run.args.push_back("--no-sandbox");
     run.args.push_back(file_url(page.string()));

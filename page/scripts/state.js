@@ -3,7 +3,7 @@
 const State = {
   standbyMode: {{STANDBY_MODE}},
   wsPort: {{WS_PORT}},
-  currentPageSessionId: '{{SESSION_ID}}',
+  currentPageSessionId: {{SESSION_ID}},  // a string literal, quotes included
   // Percent-encoded so that no quote, backslash or line break can end the literal early.
   summaryAtLoadEncoded: '{{SUMMARY_ENCODED}}',
   currentLang: 'zh-CN',

@@ -71,11 +71,13 @@ protected:
     }
     void TearDown() override { set_export_limits({}); }
 
-    // A stand-in program in the folder first on PATH; it records its arguments in <name>.args.
+    // A stand-in program in the folder first on PATH; it records its arguments in <name>.args,
+    // which appears whole (a detached stand-in may still be writing when a test looks).
     void standin(const std::string& name, const std::string& behaviour) {
         const fs::path script = bin_ / name;
-        write_text(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
-                               (root_ / (name + ".args")).string() + "'\n" + behaviour + "\n");
+        const std::string args = (root_ / (name + ".args")).string();
+        write_text(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + args + ".part'\n/bin/mv '" +
+                               args + ".part' '" + args + "'\n" + behaviour + "\n");
         ::chmod(script.c_str(), 0755);
     }
     void answer_path(const fs::path& chosen) { standin("zenity", "printf '%s\\n' '" + chosen.string() + "'"); }
@@ -289,6 +291,37 @@ TEST_F(ChatExportTest, AFileThatCannotBeWrittenIsAnError) {
     EXPECT_FALSE(ran("gdbus"));
 }
 
+TEST_F(ChatExportTest, AChosenLinkIsWrittenThroughAndOnlyRegularFilesAreReplaced) {
+    const fs::path real = out_ / "real.txt", link = out_ / "link.txt";
+    write_text(real, "old");
+    fs::create_symlink(real, link);
+    answer_path(link);
+    EXPECT_EQ(post_export({{"format", "txt"}, {"content", "new"}}).status, 200u);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_text(real), "new");
+
+    // A link to a file not there yet makes that file.
+    const fs::path dangling = out_ / "dangling.txt";
+    fs::create_symlink(out_ / "made.txt", dangling);
+    answer_path(dangling);
+    EXPECT_EQ(post_export({{"format", "txt"}, {"content", "made"}}).status, 200u);
+    EXPECT_EQ(read_text(out_ / "made.txt"), "made");
+
+    const fs::path fifo = out_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", out_ / "to-null");
+    for (const fs::path& chosen : {fifo, out_, out_ / "to-null"}) {
+        SCOPED_TRACE(chosen);
+        answer_path(chosen);
+        const HttpReply reply = post_export({{"format", "txt"}, {"content", "x"}});
+        EXPECT_EQ(reply.status, 500u);
+        EXPECT_NE(reply.body.find("对话框错误: "), std::string::npos) << reply.body;
+        EXPECT_NE(reply.body.find("is not a regular file"), std::string::npos) << reply.body;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST_F(ChatExportTest, ShowingTheFileMayFailWithoutFailingTheExport) {
     struct Case {
         std::string name;
@@ -383,8 +416,10 @@ TEST_F(ChatExportTest, APdfIsMovedIntoPlaceOnlyWhenTheBrowserMadeOne) {
         {"ended without a file", browser_that("exit 0"), 500, failure("PDF 生成失败"), "older PDF"},
         {"wrote an empty file, failed", browser_that(": > \"$out\"; exit 21"), 500, failure("PDF 生成失败"),
          "older PDF"},
-        {"too slow", browser_that("printf partial > \"$out\"; exec /bin/sleep 30"), 500, failure("PDF 生成超时"),
-         "older PDF", 500ms},
+        // A browser leaves folders of its own in TMPDIR; they go with the private folder.
+        {"too slow", browser_that("/bin/mkdir \"$TMPDIR/org.chromium.Chromium.x\"; printf partial > \"$out\"; "
+                                  "exec /bin/sleep 30"),
+         500, failure("PDF 生成超时"), "older PDF", 500ms},
         {"no browser", std::nullopt, 500, failure(EDGE_MISSING), "older PDF"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/base64.h"
 #include "web/page_template.h"
@@ -32,14 +34,27 @@ TEST(PercentEncoding, KeepsOnlyUnreservedBytesAndNeverQuotesOrBreaks) {
     }
 }
 
-TEST(PageTemplate, FillsEveryOccurrenceAndASummaryCannotFormAPlaceholder) {
+TEST(PageTemplate, FillsEveryOccurrenceAndNoValueCanFormAPlaceholder) {
     const std::string page =
-        "s='{{SUMMARY_ENCODED}}' id='{{SESSION_ID}}' sb={{STANDBY_MODE}} ws={{WS_PORT}} again={{WS_PORT}},{{SESSION_ID}}";
+        "s='{{SUMMARY_ENCODED}}' id={{SESSION_ID}} sb={{STANDBY_MODE}} ws={{WS_PORT}} again={{WS_PORT}},{{SESSION_ID}}";
     EXPECT_EQ(fill_page_template(page, {"{{WS_PORT}} {{SESSION_ID}}", "ab12cd34", false, 40123}),
-              "s='%7B%7BWS_PORT%7D%7D%20%7B%7BSESSION_ID%7D%7D' id='ab12cd34' sb=false ws=40123 again=40123,ab12cd34");
+              "s='%7B%7BWS_PORT%7D%7D%20%7B%7BSESSION_ID%7D%7D' id=\"ab12cd34\" sb=false ws=40123 again=40123,\"ab12cd34\"");
     EXPECT_EQ(fill_page_template(page, {"", "standby", true, 0}),
-              "s='' id='standby' sb=true ws=0 again=0,standby");
-    EXPECT_EQ(fill_page_template("no placeholders {{OTHER}}", {"x", "unknown", false, 1}), "no placeholders {{OTHER}}");
+              "s='' id=\"standby\" sb=true ws=0 again=0,\"standby\"");
+    EXPECT_EQ(fill_page_template(page, {"", "{{WS_PORT}}", true, 7}),
+              "s='' id=\"{{WS_PORT}}\" sb=true ws=7 again=7,\"{{WS_PORT}}\"");
+    EXPECT_EQ(fill_page_template("no placeholders {{OTHER}} {{", {"x", "unknown", false, 1}), "no placeholders {{OTHER}} {{");
+}
+
+TEST(PageTemplate, AConversationIdCannotLeaveItsScript) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"</script><script>alert(1)</script>", R"("\u003c/script\u003e\u003cscript\u003ealert(1)\u003c/script\u003e")"},
+        {"a'b\"c\\d", R"("a'b\"c\\d")"},
+        {"x\ny<!--z&", R"("x\ny\u003c!--z\u0026")"},
+        {"line\u2028sep\u2029", R"("line\u2028sep\u2029")"},
+        {"", R"("")"},
+    };
+    for (const auto& [id, literal] : cases) EXPECT_EQ(fill_page_template("{{SESSION_ID}}", {"", id, false, 0}), literal) << id;
 }
 
 TEST(FormBody, FirstNonEmptyValueDecoded) {

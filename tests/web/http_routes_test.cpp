@@ -325,11 +325,14 @@ TEST_F(HttpRoutesTest, PostsFromAForeignOriginAreRefusedBeforeTheyAct) {
     EXPECT_EQ(foreign_submit.status, 403u);
     EXPECT_FALSE(service_.state().has_pending());
 
-    // Our own origins, and no Origin at all, are served; a GET is never refused for its Origin.
+    // Our own origins, and no Origin at all, are served; a foreign page cannot read either.
     EXPECT_EQ(http_post(port(), "/api/force-new-conversation", "", {.origin = "http://localhost:" + p}).status, 200u);
     EXPECT_EQ(http_post(port(), "/api/force-new-conversation", "", {.origin = service_.origin()}).status, 200u);
     EXPECT_EQ(http_post(port(), "/api/force-new-conversation").status, 200u);
-    EXPECT_EQ(http_get(port(), "/api/sessions", {.origin = "http://evil.example"}).status, 200u);
+    for (const std::string route : {"/api/sessions", "/api/session-status", "/"})
+        EXPECT_EQ(http_get(port(), route, {.origin = "http://evil.example"}).status, 403u) << route;
+    EXPECT_EQ(http_get(port(), "/api/sessions", {.origin = service_.origin()}).status, 200u);
+    EXPECT_EQ(http_get(port(), "/api/sessions").status, 200u);
 }
 
 // ---- Malformed and oversized requests end cleanly and the server goes on ----
