@@ -16,19 +16,88 @@ std::size_t page_size() {
 
 std::size_t round_up(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
 
+// A file with no name in `dir`, open for reading and writing: nobody else can open it.
+int nameless_file_in(const std::filesystem::path& dir) {
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    // File systems without nameless files: a private name, gone at once.
+    std::string pattern = (dir / ".snapshot-XXXXXX").string();
+    const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (named >= 0) ::unlink(pattern.c_str());
+    return named;
+}
+
+bool copy_all(int from, int to) {
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (copied > 0) continue;
+        if (copied == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return false;
+        // No copy in the kernel between these two: through a buffer.
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(from, buffer, sizeof buffer);
+            if (got == 0) return true;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            for (ssize_t written = 0; written < got;) {
+                const ssize_t n = ::write(to, buffer + written, static_cast<std::size_t>(got - written));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return false;
+                written += n;
+            }
+        }
+    }
+}
+
+// A private copy of the file, made by the kernel beside it (or in the temporary folder), so
+// that another program writing the file in place (a copy over it, an editor's save, a
+// truncation) can neither shrink what is mapped, which would end the process with SIGBUS,
+// nor change text already read. The copy lives in the page cache like the file, not in our
+// memory, and is gone with its descriptor. -1 with errno set when none can be made.
+int private_copy_of(int fd, const std::filesystem::path& path) {
+    for (const std::filesystem::path& dir : {path.parent_path(), std::filesystem::path("/tmp")}) {
+        if (dir.empty()) continue;
+        const int copy = nameless_file_in(dir);
+        if (copy < 0) continue;
+        if (copy_all(fd, copy)) return copy;
+        const int error = errno;
+        ::close(copy);
+        errno = error;
+        return -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::shared_ptr<const MappedFile> MappedFile::map(const std::filesystem::path& path, std::size_t padding,
                                                   struct stat* info) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    const int original = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (original < 0) return nullptr;
     struct stat status {};
-    if (::fstat(fd, &status) != 0) {
+    if (::fstat(original, &status) != 0) {
+        const int error = errno;
+        ::close(original);
+        errno = error;
+        return nullptr;
+    }
+    const int fd = private_copy_of(original, path);
+    ::close(original);
+    if (fd < 0) return nullptr;
+    // The caller learns which version of the file it has (identity and time), with the size
+    // that was copied.
+    struct stat copied {};
+    if (::fstat(fd, &copied) != 0) {
         const int error = errno;
         ::close(fd);
         errno = error;
         return nullptr;
     }
+    status.st_size = copied.st_size;
     const auto size = static_cast<std::size_t>(status.st_size);
     const std::size_t file_span = round_up(size, page_size());
     const std::size_t mapped = round_up(size + padding + 1, page_size());

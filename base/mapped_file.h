@@ -1,7 +1,9 @@
 #pragma once
-// A read-only memory mapping of a whole file, for large files we read often but change
-// only by replacing them: the text stays in the page cache instead of being copied into
-// the heap, and a mapping keeps its version of the file readable after a rename over it.
+// A read-only memory mapping of a private copy of a whole file, for large files we read
+// often but change only by replacing them: the text stays in the page cache instead of
+// being copied into the heap, and the mapping keeps its version of the file readable
+// whatever happens to the file: replaced by a rename, or written in place by another
+// program (which, for a mapping of the file itself, could truncate it under us).
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -13,9 +15,10 @@ namespace zelk {
 
 class MappedFile {
 public:
-    // Maps the file with at least `padding` readable zero bytes after its end (for
-    // parsers that read ahead). Null with errno set when it cannot be opened or mapped;
-    // `info` receives the file's status as it was mapped.
+    // Copies the file (in the kernel) and maps the copy with at least `padding` readable
+    // zero bytes after its end (for parsers that read ahead). Null with errno set when it
+    // cannot be opened, copied or mapped; `info` receives the file's status as it was
+    // opened, with the size that was copied.
     static std::shared_ptr<const MappedFile> map(const std::filesystem::path& path, std::size_t padding,
                                                  struct stat* info = nullptr);
     ~MappedFile();
@@ -28,7 +31,7 @@ public:
         return piece.data() >= data_ && piece.data() + piece.size() <= data_ + size_;
     }
     off_t offset_of(std::string_view piece) const { return static_cast<off_t>(piece.data() - data_); }
-    // The mapped file, open for reading: lets its bytes be copied to another file by the
+    // The mapped copy, open for reading: lets its bytes be copied to another file by the
     // kernel without being read through the mapping.
     int fd() const { return fd_; }
     // Bytes readable from text().data(): the text and the padding.

@@ -17,6 +17,10 @@ endfunction()
 # Compile options every target of ours shares, the sanitizers included.
 function(zelk_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # The library headers nearly every file includes, parsed once per target instead of once
+  # per file: a large part of a build on two cores.
+  target_precompile_headers(${target} PRIVATE <nlohmann/json.hpp> <filesystem> <functional> <memory> <optional>
+    <string> <string_view> <vector>)
   target_compile_definitions(${target} PRIVATE ZELK_VERSION="${PROJECT_VERSION}"
     BOOST_ASIO_NO_DEPRECATED BOOST_BEAST_USE_STD_STRING_VIEW)
 endfunction()

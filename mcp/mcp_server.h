@@ -1,7 +1,8 @@
 #pragma once
 // A small MCP server over a pair of file descriptors (JSON-RPC 2.0, one message per line).
-// It knows the protocol (handshake, ping, tool listing and calls, progress, cancellation)
-// and nothing about any tool: each is registered as one unit, in the order it is listed.
+// It knows the protocol (handshake, ping, tool listing and calls, progress, cancellation,
+// calls run as tasks) and nothing about any tool: each is registered as one unit, in the
+// order it is listed.
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ using ToolHandler = std::function<ordered_json(const ordered_json& arguments, To
 using UnknownToolHandler =
     std::function<ordered_json(const std::string& name, const ordered_json& arguments, ToolCallContext& ctx)>;
 
+// Whether a client may run a tool as a task: a call it polls (tasks/get, tasks/result) instead
+// of holding the request open. Offered from protocol revision 2025-11-25 on.
+enum class TaskSupport { forbidden, optional };
+
 class McpServer {
 public:
     McpServer(std::string name, std::string version);
@@ -37,9 +42,10 @@ public:
     McpServer& operator=(const McpServer&) = delete;
 
     // Register before run(); tools/list lists them in this order.
-    void register_tool(std::string name, std::string description, ordered_json input_schema, ToolHandler handler);
+    void register_tool(std::string name, std::string description, ordered_json input_schema, ToolHandler handler,
+                       TaskSupport task_support = TaskSupport::forbidden);
     void on_unknown_tool(UnknownToolHandler handler);
-    // The tools/list array.
+    // The tools/list array as a client of a revision without tasks sees it.
     ordered_json tool_list() const;
 
     // Reads messages until end of input. Each tools/call runs on a thread of its own, so a

@@ -14,8 +14,7 @@ constexpr const char* USAGE =
     "\n"
     "  server      serve MCP on standard input and output, as an editor starts it; the page\n"
     "              opens when the agent first calls zelk_back\n"
-    "  (nothing)   show the page of a running server, or a page of its own (any other\n"
-    "              argument does the same)\n"
+    "  (nothing)   show the page of a running server, or a page of its own\n"
     "  --help      print this text\n"
     "  --version   print the version\n";
 
@@ -31,7 +30,10 @@ std::optional<int> answer_information_request(int argc, char** argv) {
         std::printf("mcp-ai-zelk %s\n", SYSTEM_VERSION);
         return 0;
     }
-    return std::nullopt;  // any other argument: the run modes decide
+    if (std::strcmp(argv[1], "server") == 0) return std::nullopt;
+    // A mistyped mode must not start a page server that an editor then waits on in vain.
+    std::fprintf(stderr, "mcp-ai-zelk: unknown argument '%s'\n%s", argv[1], USAGE);
+    return 2;
 }
 
 }  // namespace zelk

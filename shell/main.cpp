@@ -16,12 +16,6 @@ int main(int argc, char** argv) {
     // Lives until the process ends; threads of the services use it to the very last moment.
     static zelk::ServiceCore& core = *new zelk::ServiceCore(zelk::_get_storage_dir());
     zelk::finish_writes_on_stop_signals(core);
-    try {
-        zelk::create_webview_profile(core);
-    } catch (const std::exception& error) {
-        std::cerr << "[deskshell] cannot create the web view's profile folder: " << error.what() << std::endl;
-        return 1;
-    }
     if (zelk::_is_server_mode(argc, argv)) zelk::run_server(core);
     return zelk::run_desktop(core);
 }

@@ -75,7 +75,18 @@ void _on_webview_started(void* core) {
 
 bool _is_server_mode(int argc, char** argv) { return argc > 1 && std::strcmp(argv[1], "server") == 0; }
 
-void create_webview_profile(ServiceCore& core) { ensure_private_dir(webview_profile_dir(core)); }
+// The window keeps its web data in the storage folder, made only when a window is about to
+// be. Without it the window cannot keep the page's storage: the page goes to the browser.
+static bool prepare_webview_profile(ServiceCore& core) {
+    try {
+        ensure_private_dir(webview_profile_dir(core));
+        return true;
+    } catch (const std::exception& error) {
+        std::cerr << "[deskshell] cannot create the web view's profile folder (" << error.what()
+                  << "); the page opens in the browser instead" << std::endl;
+        return false;
+    }
+}
 
 void run_server(ServiceCore& core) {
     int port = get_free_port();
@@ -83,6 +94,7 @@ void run_server(ServiceCore& core) {
     core.state._http_server.set(run_http_server(core, port));
 
     const zelk_deskshell* shell = load_deskshell();
+    if (shell && !prepare_webview_profile(core)) shell = nullptr;
     if (!shell) _run_mcp_server(core);
 
     install_window_hooks(core, shell);
@@ -104,6 +116,11 @@ int run_desktop(ServiceCore& core) {
     write_desktop_start_log(core._storage_dir, core.PORT_FILE);
     int active = get_active_mcp_port(core.PORT_FILE);
     append_probe_result(core._storage_dir, active);
+    if (active > 0 && !serves_our_page(active)) {
+        std::cerr << "[deskshell] Port " << active << " answers, but not as this program; serving a page of our own"
+                  << std::endl;
+        active = 0;
+    }
 
     int port = active;
     if (active > 0) {
@@ -117,6 +134,7 @@ int run_desktop(ServiceCore& core) {
     const std::string url = page_address(port);
 
     const zelk_deskshell* shell = load_deskshell();
+    if (shell && !prepare_webview_profile(core)) shell = nullptr;
     zelk_desk_window_options options = window_options(core, url, false);
     const zelk_desk_hooks hooks{&core, nullptr, open_link_in_browser};
     if (shell) install_window_hooks(core, shell);

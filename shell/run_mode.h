@@ -8,10 +8,6 @@ class ServiceCore;
 // True exactly when the first argument after the program name is "server".
 bool _is_server_mode(int argc, char** argv);
 
-// The web view's persistent profile folder inside the storage directory, created at every
-// start. Throws when it cannot be created.
-void create_webview_profile(ServiceCore& core);
-
 // Server mode: the web service starts at once, then, with a display, the hidden window and
 // its GUI loop on this thread, whose start launches MCP on a thread of its own; headless, MCP
 // runs on this thread. The process ends with code 0 the moment the editor closes stdin.

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "base/json_file.h"
 #include "store/storage_dir.h"
@@ -101,6 +104,37 @@ void _write_port_file(const std::filesystem::path& port_file, int port) {
         write_file_atomically(port_file, std::to_string(port));
     } catch (const std::exception&) {
         // Only a later desktop start depends on the file; it then serves a page of its own.
+    }
+}
+
+bool serves_our_page(int port) {
+    try {
+        SocketHandle socket(open_tcp_socket());
+        const timeval limit{PROBE_TIMEOUT_MS / 1000, (PROBE_TIMEOUT_MS % 1000) * 1000};
+        ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(socket.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        const sockaddr_in address = loopback_address(port);
+        if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
+        const std::string request = "GET /api/session-status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                    "\r\nConnection: close\r\n\r\n";
+        if (::send(socket.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            return false;
+        std::string answer;
+        char buffer[4096];
+        constexpr std::size_t MAX_ANSWER = 64 * 1024;  // ours is a few dozen bytes
+        for (ssize_t got; answer.size() < MAX_ANSWER && (got = ::recv(socket.fd, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, static_cast<std::size_t>(got));
+        const std::size_t body = answer.find("\r\n\r\n");
+        if (!answer.starts_with("HTTP/1.1 200 ") || body == std::string::npos) return false;
+        const auto status = nlohmann::json::parse(answer.substr(body + 4), nullptr, false);
+        if (!status.is_object()) return false;
+        for (const char* member : {"waiting", "has_pending", "standby", "mcp_connected"}) {
+            const auto it = status.find(member);
+            if (it == status.end() || !it->is_boolean()) return false;
+        }
+        return status.contains("session_id");
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

@@ -88,15 +88,17 @@ const Composer = (() => {
     }
     const queued = answer.pending === true;
     if (queued) {
-      // No call waited. Whether the agent is at work or gone decides what the user is told.
-      const attached = await agentAttached();
+      // No call waited. Why not (the agent at work, its wait ended, or the agent gone)
+      // decides what the user is told; the status shows the queued reply at once.
+      const status = await Status.poll();
+      const [note, detail] = Status.queuedNoticeOf(status);
       State.awaitingReport = false;
       if (State.currentChatStyle === 'chat') {
         ChatList.showTyping(false);
-        ChatList.addBubble('ai', I18n.t(attached ? 'queued_agent_working' : 'queued_not_connected'), null, 0);
+        ChatList.addBubble('ai', I18n.t(note), null, 0);
         ChatList.scrollToBottom();
       }
-      showConfirmation(attached ? 'msg_queued_working' : 'msg_queued_detail');
+      showConfirmation(detail);
     } else {
       // The waiting call has the reply: the turn passes to the agent until its next report.
       State.awaitingReport = true;
@@ -143,14 +145,6 @@ const Composer = (() => {
     input.value = '';
     autoResizeChatInput(input);
     ChatList.showTyping(true);
-  }
-
-  async function agentAttached() {
-    try {
-      return (await Dom.fetchJson('/api/session-status')).mcp_connected === true;
-    } catch (error) {
-      return false;
-    }
   }
 
   // While the stop request is under way both buttons show it and the status leaves them be.

@@ -60,6 +60,8 @@ const PushChannel = (() => {
     if (msg.type === 'init') handleInit(msg);
     else if (msg.type === 'new_session') handleNewSession(msg);
     else if (msg.type === 'timeout_info') handleTimeoutInfo(msg);
+    else if (msg.type === 'wait_ended') handleWaitEnded(msg);
+    else if (msg.type === 'wait_resumed') handleWaitResumed();
   }
 
   // A report is read from its start, however long it is.
@@ -78,12 +80,14 @@ const PushChannel = (() => {
     return true;
   }
 
+  // A session status carried by a push: shown, and its standby flag taken over.
+  function takeSessionStatus(status) {
+    Status.showSessionStatus(status);
+    if ('standby' in status) State.standbyMode = Boolean(status.standby);
+  }
+
   function handleInit(msg) {
-    const status = msg.session_status;
-    if (status) {
-      Status.showSessionStatus(status);
-      if ('standby' in status) State.standbyMode = Boolean(status.standby);
-    }
+    if (msg.session_status) takeSessionStatus(msg.session_status);
     if (msg.model_name) Status.showModelNamePlain(msg.model_name);
     if (msg.summary) Summary.show(msg.summary);
     if (State.currentChatStyle === 'chat' && State.standbyMode) startStandbyChat(msg.summary);
@@ -107,6 +111,19 @@ const PushChannel = (() => {
     Status.showSessionStatus({ waiting: true, mcp_connected: true });
     if (msg.model_name) Status.showModelName(msg.model_name);
     Sidebar.load();
+  }
+
+  // The agent's call stopped waiting without a reply; the report stays shown. A reply sent
+  // now is queued for the agent's next report.
+  function handleWaitEnded(msg) {
+    const status = { mcp_connected: true, ...msg.session_status };
+    if (msg.reason) status.wait_ended = msg.reason;
+    takeSessionStatus(status);
+  }
+
+  // The agent came back for the report still shown: it is the user's turn again.
+  function handleWaitResumed() {
+    Status.showSessionStatus({ waiting: true, mcp_connected: true });
   }
 
   // A report is appended as one bubble; the list is never rebuilt here.

@@ -39,9 +39,16 @@ const Settings = (() => {
     const range = Dom.byId('setting-audio_notification_volume');
     if (range) range.value = String(volume);
     showVolume(volume);
+    showClientWaitLimit();
     applyModelVisibility(showModel);
     if (settings.layout_mode) Views.applyLayoutMode(settings.layout_mode);
     if (settings.chat_style) Views.applyChatStyle(settings.chat_style);
+  }
+
+  // The stored value, which the web service may have brought into its range.
+  function showClientWaitLimit() {
+    const input = Dom.byId('setting-client_wait_limit_seconds');
+    if (input) input.value = String(State.currentSettings.client_wait_limit_seconds ?? 0);
   }
 
   function selectTheme(colour) {
@@ -110,6 +117,11 @@ const Settings = (() => {
       const volume = parseInt(range.value, 10);
       showVolume(volume);
       save('audio_notification_volume', volume);
+    });
+    // An emptied field turns the limit off; the web service clamps the rest.
+    onControl('setting-client_wait_limit_seconds', 'change', async (input) => {
+      await save('client_wait_limit_seconds', Math.trunc(Number(input.value)) || 0);
+      showClientWaitLimit();
     });
     Dom.on('soundPreviewBtn', 'click', () => Sounds.previewNotificationSound());
     Dom.on('settingsApplyBtn', 'click', () => {

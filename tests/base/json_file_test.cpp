@@ -99,11 +99,13 @@ TEST(AtomicWrite, PiecesOfAMappedFileAreCopiedFromItAndMixWithTextInMemory) {
     EXPECT_EQ(read_text(dir / "new"), expected);
     EXPECT_EQ(mode_of(dir / "new"), 0600u);
 
-    // A file cut short under its mapping is a failed write, never a short file.
-    write_text(dir / "new", "kept");
+    // The mapping is of a private copy: the file cut short or rewritten in place under it
+    // changes neither what it reads nor what is copied from it.
     ASSERT_EQ(::truncate((dir / "old").c_str(), 100), 0);
-    EXPECT_FALSE(write_file_atomically(dir / "new", pieces, sources));
-    EXPECT_EQ(read_text(dir / "new"), "kept");
+    write_text(dir / "old", "rewritten");
+    EXPECT_EQ(old_file->text(), old_text);
+    ASSERT_TRUE(write_file_atomically(dir / "new", pieces, sources));
+    EXPECT_EQ(read_text(dir / "new"), expected);
 }
 
 TEST(StorageDir, DataFolderBesideTheExecutableElseTheHomeDirectory) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 #include <chrono>
@@ -180,6 +185,278 @@ TEST(McpServer, ToolsAreListedInTheOrderTheyAreRegistered) {
     EXPECT_EQ(server.tool_list().dump(),
               R"([{"name":"b","description":"second letter","inputSchema":{"type":"object"}},)"
               R"({"name":"a","description":"first letter","inputSchema":{"type":"object"}}])");
+}
+
+// ---- calls run as tasks ---------------------------------------------------------------
+
+// A server running on a thread of its own, spoken to message by message as a client would.
+class LiveServer {
+public:
+    explicit LiveServer(McpServer& server) : thread_([this, &server] { server.run(in_.read_end, out_.write_end); }) {}
+    ~LiveServer() {
+        in_.close_write();
+        thread_.join();
+    }
+
+    void request(const ordered_json& id, const std::string& method, ordered_json params = ordered_json::object()) {
+        in_.write_all(ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}}
+                          .dump() +
+                      "\n");
+    }
+    // The next message as its line; after five seconds of silence the test fails.
+    std::string next_line() {
+        for (;;) {
+            if (size_t nl = buffer_.find('\n'); nl != std::string::npos) {
+                std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return line;
+            }
+            pollfd ready{out_.read_end, POLLIN, 0};
+            char chunk[4096];
+            ssize_t n = ::poll(&ready, 1, 5000) == 1 ? ::read(out_.read_end, chunk, sizeof chunk) : -1;
+            if (n <= 0) {
+                ADD_FAILURE() << "no message within five seconds";
+                return "{}";
+            }
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    ordered_json next() { return ordered_json::parse(next_line()); }
+    // Sends a request whose answer must be the next message.
+    ordered_json ask(const ordered_json& id, const std::string& method, ordered_json params = ordered_json::object()) {
+        request(id, method, std::move(params));
+        ordered_json reply = next();
+        EXPECT_EQ(reply["id"], id) << reply.dump();
+        return reply;
+    }
+    // Nothing is on its way: a ping's answer is the next message.
+    void expect_quiet() { ask("quiet?", "ping"); }
+    std::string initialize(const std::string& version) {
+        request(1, "initialize", {{"protocolVersion", version}, {"capabilities", ordered_json::object()},
+                                  {"clientInfo", {{"name", "test"}, {"version", "1"}}}});
+        return next_line();
+    }
+
+private:
+    Pipe in_, out_;
+    std::string buffer_;
+    std::thread thread_;
+};
+
+// Holds the tools of a test until the test lets them go or the client cancels their call.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false, returned = false, stopped = false;
+
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    void pass(ToolCallContext& ctx) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return open; });
+        stopped = ctx.cancelled();
+    }
+    void mark_returned() {
+        std::lock_guard lock(mutex);
+        returned = true;
+        changed.notify_all();
+    }
+    bool wait_returned() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [this] { return returned; });
+    }
+};
+
+// "wait" answers and "fail" throws once the gate opens, both may run as tasks; "plain" may not.
+void register_task_tools(McpServer& server, const std::shared_ptr<Gate>& gate) {
+    auto gated = [gate](bool fail) {
+        return [gate, fail](const ordered_json&, ToolCallContext& ctx) {
+            ctx.on_cancel([gate] { gate->release(); });
+            ctx.send_progress("waiting for the gate");
+            gate->pass(ctx);
+            gate->mark_returned();
+            if (fail) throw std::runtime_error("broken");
+            return ordered_json::array({text_content("released")});
+        };
+    };
+    server.register_tool("wait", "answers", {{"type", "object"}}, gated(false), TaskSupport::optional);
+    server.register_tool("fail", "throws", {{"type", "object"}}, gated(true), TaskSupport::optional);
+}
+void register_plain_tool(McpServer& server) {
+    server.register_tool("plain", "answers", {{"type", "object"}}, [](const ordered_json&, ToolCallContext&) {
+        return ordered_json::array({text_content("plain answer")});
+    });
+}
+
+ordered_json task_call(const std::string& tool, ordered_json task = {{"ttl", 60000}}) {
+    return {{"name", tool}, {"arguments", ordered_json::object()}, {"task", std::move(task)}};
+}
+
+// From 2025-11-25 on, a server with a tool that may run as a task says so; every older
+// revision, or a client that never initialized, sees the handshake and the listing as they
+// were before tasks, and a `task` member is ignored there.
+TEST(McpServer, TasksAreOfferedOnlyToRevisionsThatKnowThem) {
+    const std::string plain_tools = R"({"name":"plain","description":"answers","inputSchema":{"type":"object"}})";
+    const std::string task_tools =
+        R"({"name":"wait","description":"answers","inputSchema":{"type":"object"}EXECUTION},)"
+        R"({"name":"fail","description":"throws","inputSchema":{"type":"object"}EXECUTION},)";
+    struct Case {
+        std::optional<std::string> requested;
+        std::string answered;
+        bool task_tools, offered;
+    } cases[] = {
+        {std::nullopt, "", true, false}, {"2024-11-05", "2024-11-05", true, false},
+        {"2025-03-26", "2025-03-26", true, false}, {"2025-06-18", "2025-06-18", true, false},
+        {"2025-11-25", "2025-11-25", true, true}, {"2099-01-01", "2025-11-25", true, true},
+        {"2025-11-25", "2025-11-25", false, false},  // no tool that may run as a task: nothing to offer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested.value_or("no initialize") + (c.task_tools ? "" : ", plain tools only"));
+        auto gate = std::make_shared<Gate>();
+        gate->release();
+        McpServer server("test", "1");
+        if (c.task_tools) register_task_tools(server, gate);
+        register_plain_tool(server);
+        LiveServer live(server);
+
+        if (c.requested) {
+            const std::string tasks = c.offered ? R"(,"tasks":{"cancel":{},"requests":{"tools":{"call":{}}}})" : "";
+            EXPECT_EQ(live.initialize(*c.requested),
+                      R"({"jsonrpc":"2.0","id":1,"result":{"protocolVersion":")" + c.answered +
+                          R"(","capabilities":{"tools":{"listChanged":false})" + tasks +
+                          R"(},"serverInfo":{"name":"test","version":"1"}}})");
+        }
+        std::string tools = c.task_tools ? task_tools + plain_tools : plain_tools;
+        const std::string execution = c.offered ? R"(,"execution":{"taskSupport":"optional"})" : "";
+        for (size_t at; (at = tools.find("EXECUTION")) != std::string::npos;) tools.replace(at, 9, execution);
+        live.request(2, "tools/list");
+        EXPECT_EQ(live.next_line(), R"({"jsonrpc":"2.0","id":2,"result":{"tools":[)" + tools + "]}}");
+
+        EXPECT_EQ(live.ask(3, "tasks/get", {{"taskId", "0123456789abcdef0123456789abcdef"}})["error"]["code"],
+                  c.offered ? -32602 : -32601);
+        const ordered_json call = live.ask(4, "tools/call", task_call(c.task_tools ? "wait" : "plain"));
+        if (c.offered) {
+            EXPECT_EQ(call["result"]["task"]["status"], "working") << call.dump();
+            EXPECT_EQ(live.next()["method"], "notifications/tasks/status");
+        } else {
+            EXPECT_EQ(call["result"]["content"][0]["text"], c.task_tools ? "released" : "plain answer") << call.dump();
+        }
+    }
+}
+
+// A task is answered at once; its tool runs as a plain call would, progress included, and
+// what it returns (or throws) waits for tasks/result, which the reader never blocks on.
+TEST(McpServer, ATaskKeepsWhatItsToolReturnsOrThrows) {
+    struct Case {
+        std::string tool, status, text;
+        bool is_error;
+    } cases[] = {{"wait", "completed", "released", false}, {"fail", "failed", "broken", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        auto gate = std::make_shared<Gate>();
+        McpServer server("test", "1");
+        register_task_tools(server, gate);
+        LiveServer live(server);
+        live.initialize("2025-11-25");
+
+        ordered_json call = task_call(c.tool);
+        call["_meta"] = {{"progressToken", "p"}};
+        const ordered_json task = live.ask(2, "tools/call", call)["result"]["task"];
+        std::vector<std::string> members;
+        for (const auto& item : task.items()) members.push_back(item.key());
+        EXPECT_EQ(members, (std::vector<std::string>{"taskId", "status", "createdAt", "lastUpdatedAt", "ttl",
+                                                     "pollInterval"}));
+        EXPECT_EQ(task["status"], "working");
+        EXPECT_EQ(task["ttl"], 60000);
+        const std::string id = task["taskId"];
+        const ordered_json progress = live.next();
+        EXPECT_EQ(progress["method"], "notifications/progress");
+        EXPECT_EQ(progress["params"]["progressToken"], "p");
+
+        EXPECT_EQ(live.ask(3, "tasks/get", {{"taskId", id}})["result"], task);
+        live.request(4, "tasks/result", {{"taskId", id}});
+        live.expect_quiet();  // no answer while the tool runs, and the reader goes on
+        gate->release();
+
+        const ordered_json status = live.next();
+        EXPECT_EQ(status["method"], "notifications/tasks/status");
+        EXPECT_EQ(status["params"]["taskId"], id);
+        EXPECT_EQ(status["params"]["status"], c.status);
+        const ordered_json expected = {
+            {"content", ordered_json::array({text_content(c.text)})},
+            {"isError", c.is_error},
+            {"_meta", {{"io.modelcontextprotocol/related-task", {{"taskId", id}}}}}};
+        const ordered_json answer = live.next();
+        EXPECT_EQ(answer["id"], 4);
+        EXPECT_EQ(answer["result"], expected);
+
+        const ordered_json ended = live.ask(5, "tasks/get", {{"taskId", id}})["result"];
+        EXPECT_EQ(ended["status"], c.status);
+        EXPECT_EQ(ended["createdAt"], task["createdAt"]);
+        EXPECT_EQ(live.ask(6, "tasks/result", {{"taskId", id}})["result"], expected) << "asked again, once ended";
+        EXPECT_EQ(live.ask(7, "tasks/cancel", {{"taskId", id}})["error"]["code"], -32602) << "already ended";
+    }
+}
+
+// tasks/cancel stops the tool as notifications/cancelled stops a plain call, answers with
+// the cancelled task, and ends a pending tasks/result with an error; the tool's late result
+// is dropped.
+TEST(McpServer, ACancelledTaskStopsItsToolAndEndsItsWaiters) {
+    auto gate = std::make_shared<Gate>();
+    McpServer server("test", "1");
+    register_task_tools(server, gate);
+    LiveServer live(server);
+    live.initialize("2025-11-25");
+    const std::string id = live.ask(2, "tools/call", task_call("wait"))["result"]["task"]["taskId"];
+    live.request(3, "tasks/result", {{"taskId", id}});
+
+    const ordered_json cancelled = live.ask(4, "tasks/cancel", {{"taskId", id}})["result"];
+    EXPECT_EQ(cancelled["taskId"], id);
+    EXPECT_EQ(cancelled["status"], "cancelled");
+    EXPECT_TRUE(cancelled["statusMessage"].is_string());
+    const ordered_json waiter = live.next();
+    EXPECT_EQ(waiter["id"], 3);
+    EXPECT_EQ(waiter["error"]["code"], -32602);
+
+    ASSERT_TRUE(gate->wait_returned());
+    EXPECT_TRUE(gate->stopped) << "the tool saw the cancel";
+    live.expect_quiet();  // neither a status notification nor the tool's result follows
+    EXPECT_EQ(live.ask(5, "tasks/get", {{"taskId", id}})["result"]["status"], "cancelled");
+    EXPECT_EQ(live.ask(6, "tasks/result", {{"taskId", id}})["error"]["code"], -32602);
+    EXPECT_EQ(live.ask(7, "tasks/cancel", {{"taskId", id}})["error"]["code"], -32602);
+}
+
+TEST(McpServer, TaskRequestsThatCannotBeServedGetTheirErrorAndTheServiceGoesOn) {
+    struct Case {
+        std::string method;
+        ordered_json params;
+        int code;
+    } cases[] = {
+        {"tasks/get", {{"taskId", "0123456789abcdef0123456789abcdef"}}, -32602},
+        {"tasks/result", {{"taskId", "not-a-task"}}, -32602},
+        {"tasks/cancel", {{"taskId", ""}}, -32602},
+        {"tasks/get", ordered_json::object(), -32602},
+        {"tasks/get", {{"taskId", 5}}, -32602},
+        {"tasks/list", ordered_json::object(), -32601},  // would show one client's tasks to another
+        {"tools/call", task_call("plain"), -32601},      // may not run as a task
+        {"tools/call", task_call("nameless"), -32601},
+        {"tools/call", task_call("wait", "soon"), -32602},
+        {"tools/call", task_call("wait", {{"ttl", "an hour"}}), -32602},
+    };
+    auto gate = std::make_shared<Gate>();
+    McpServer server("test", "1");
+    register_task_tools(server, gate);
+    register_plain_tool(server);
+    server.on_unknown_tool(
+        [](const std::string&, const ordered_json&, ToolCallContext&) { return ordered_json::array(); });
+    LiveServer live(server);
+    live.initialize("2025-11-25");
+    int id = 10;
+    for (const auto& c : cases) EXPECT_EQ(live.ask(++id, c.method, c.params)["error"]["code"], c.code) << id;
+    live.expect_quiet();
 }
 
 }  // namespace

@@ -18,20 +18,22 @@ after(() => session.close());
 test('the SDK client sees exactly zelk_back then zelk_get_system_info with their schemas', async () => {
   const { tools } = await session.client.listTools();
   assert.deepEqual(tools.map((tool) => tool.name), ['zelk_back', 'zelk_get_system_info']);
-  assert.deepEqual(tools, toolDefinitions(runtimeName));
+  assert.deepEqual(tools, toolDefinitions(runtimeName, { tasks: true }));
 });
 
 test('the raw tools/list line holds the definitions byte for byte, in member order, unescaped', async () => {
-  const raw = await RawSession.start();
-  try {
-    await raw.initialize();
-    const { line, message } = await raw.request('tools/list', {});
-    const expected = JSON.stringify(toolDefinitions(runtimeName));
-    assert.equal(JSON.stringify(message.result.tools), expected, 'members and their order');
-    assert.ok(line.includes(expected), `the line should contain ${expected}\nbut is ${line}`);
-    assert.deepEqual(raw.strayLines, []);
-  } finally {
-    await raw.close();
+  for (const [version, tasks] of [['2025-11-25', true], ['2025-06-18', false]]) {
+    const raw = await RawSession.start();
+    try {
+      await raw.initialize(version);
+      const { line, message } = await raw.request('tools/list', {});
+      const expected = JSON.stringify(toolDefinitions(runtimeName, { tasks }));
+      assert.equal(JSON.stringify(message.result.tools), expected, `members and their order at ${version}`);
+      assert.ok(line.includes(expected), `the line should contain ${expected}\nbut is ${line}`);
+      assert.deepEqual(raw.strayLines, []);
+    } finally {
+      await raw.close();
+    }
   }
 });
 

@@ -118,6 +118,21 @@ test('axe finds no serious or critical fault in either view, in any state', asyn
   await expectClean(page, 'classic, the agent working');
   await page.evaluate(() => { Views.applyChatStyle('chat'); ChatList.showTyping(true); });
   await expectClean(page, 'chat, the agent working');
+
+  // A wait that ended without a reply, in the dark and the light palette; the status poll agrees.
+  await page.route('**/api/session-status', (route) => route.fulfill({
+    json: { waiting: false, has_pending: true, session_id: null, standby: false, mcp_connected: true, wait_ended: 'client_limit' },
+  }));
+  await page.evaluate(() => PushChannel.handleMessage({ type: 'wait_ended', reason: 'client_limit', session_status: { has_pending: true, mcp_connected: true } }));
+  for (const colour of ['#1e1e2e', '#f5f5f5']) {
+    await page.evaluate((c) => Theme.applyAutoContrast(c), colour);
+    for (const style of ['chat', 'classic']) {
+      await page.evaluate((s) => Views.applyChatStyle(s), style);
+      await expectClean(page, `${colour} ${style}, the wait ended`);
+    }
+  }
+  await page.evaluate(() => Theme.applyAutoContrast('#1e1e2e'));
+  await page.unroute('**/api/session-status');
   await page.evaluate(() => I18n.apply('zh-CN'));
   await page.close();
 });

@@ -204,6 +204,15 @@ test('status answers map to whose turn it is, first match winning, and paths are
     const cases = [
       ['{"waiting":true,"has_pending":true,"standby":true,"mcp_connected":true}', 'connected', '等待您的回复', true],
       ['{"waiting":true}', 'connected', '等待您的回复', true],
+      // A reason left from an earlier wait does not outrank a call that waits now.
+      ['{"waiting":true,"wait_ended":"timeout","mcp_connected":true}', 'connected', '等待您的回复', true],
+      // A wait that ended without a reply is nobody's turn, attached agent or not.
+      ['{"wait_ended":"cancelled","mcp_connected":true}', 'paused', 'AI 已停止等待（客户端取消了本次调用）', false],
+      ['{"wait_ended":"client_limit","has_pending":true,"mcp_connected":true}', 'paused', 'AI 稍后就回来：本次调用已赶在客户端超时前返回 · 回复将随下一份报告送达', false],
+      ['{"wait_ended":"timeout"}', 'paused', '等待已超时', false],
+      // No reason, or one this page does not know, reads as none.
+      ['{"wait_ended":null,"mcp_connected":true}', 'waiting', 'AI 正在工作', false],
+      ['{"wait_ended":"later","mcp_connected":true}', 'waiting', 'AI 正在工作', false],
       ['{"has_pending":true,"mcp_connected":true}', 'waiting', 'AI 正在工作 · 回复已暂存', false],
       ['{"standby":true,"mcp_connected":true}', 'waiting', 'AI 正在工作', false],
       ['{"has_pending":true}', 'disconnected', 'AI 未连接 · 回复已暂存', false],

@@ -45,7 +45,7 @@ test('the first report waits in standby and the first reply creates the conversa
 
   await waitUntilWaiting(server.port);
   assert.deepEqual(await getJson(server.port, '/api/session-status'),
-    { waiting: true, has_pending: false, session_id: null, standby: true, mcp_connected: true });
+    { waiting: true, has_pending: false, session_id: null, standby: true, mcp_connected: true, wait_ended: null });
   assert.deepEqual(await sessions(), [], 'no record while in standby');
 
   // The service keeps answering while the call waits.

@@ -34,7 +34,7 @@ test('the handshake, tools and the status poll are answered while the history lo
     ['zelk_back', 'zelk_get_system_info']);
   const port = await session.webPort();
   assert.deepEqual(await getJson(port, '/api/session-status'),
-    { waiting: false, has_pending: false, session_id: null, standby: false, mcp_connected: true });
+    { waiting: false, has_pending: false, session_id: null, standby: false, mcp_connected: true, wait_ended: null });
 });
 
 test('a zelk_back call and the conversation routes wait for the load, then work on it', async () => {

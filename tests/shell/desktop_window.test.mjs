@@ -130,10 +130,18 @@ describe('server mode without a usable display runs headless', () => {
 // A stand-in for a running server: it answers the port probe and serves a page that reports
 // what it sees: the window's script object, what hide() answered, and a counter it keeps in
 // local storage across starts.
-async function startFakeServer(home, { hide, port: wanted = 0 }) {
+// A stand-in for a running instance. Unless `foreign`, it answers the session status in our
+// shape, which is how the desktop start tells our service from any other.
+async function startFakeServer(home, { hide, port: wanted = 0, foreign = false }) {
   const reports = [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
+    if (url.pathname === '/api/session-status' && !foreign) {
+      response.setHeader('content-type', 'application/json');
+      response.end(JSON.stringify({ waiting: false, has_pending: false, session_id: null, standby: false,
+        mcp_connected: true, wait_ended: null }));
+      return;
+    }
     if (url.pathname === '/report') {
       reports.push(Object.fromEntries(url.searchParams));
       response.end('ok');
@@ -191,6 +199,20 @@ describe('desktop mode', { skip }, () => {
       desktop.child.kill('SIGTERM');
       await desktop.exited;
       await fake.close();
+    }
+
+    // A foreign server on the advertised port gets neither our window nor the page bridge.
+    const stranger = await startFakeServer(home, { hide: true, foreign: true });
+    const third = startDesktop(home, xvfb.display);
+    try {
+      await waitFor(() => /answers, but not as this program; serving a page of our own/.test(third.stderr()),
+        { timeout: 20_000, what: 'the foreign server to be refused' });
+      await waitForWindow(xvfb.display, 'viewable');
+      assert.deepEqual(stranger.reports, [], 'the foreign page was never loaded');
+    } finally {
+      third.child.kill('SIGTERM');
+      await third.exited;
+      await stranger.close();
     }
 
     // Local storage belongs to the page's origin, so the second start must find the same port.

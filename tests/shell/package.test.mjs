@@ -44,6 +44,19 @@ describe('Debian package', { skip }, () => {
     assert.match(await field('Recommends'), /libwebkit2gtk-4\.1-0/);
   });
 
+  test('every library the installed program loads comes from a package that Depends names', async () => {
+    const depends = (await run('dpkg-deb', ['-f', deb, 'Depends'])).stdout;
+    const named = new Set(depends.split(',').map((entry) => entry.trim().split(/[\s:(]/)[0]));
+    const { stdout } = await run('ldd', [path.join(root, 'usr/bin/mcp-ai-zelk')]);
+    const libraries = [...stdout.matchAll(/=> (\/\S+)/g)].map((match) => match[1]);
+    assert.ok(libraries.length > 3, stdout);
+    for (const library of libraries) {
+      const owner = (await run('dpkg', ['-S', library]).catch(async () =>
+        run('dpkg', ['-S', (await run('readlink', ['-f', library])).stdout.trim()]))).stdout.split(':')[0];
+      assert.ok(named.has(owner), `${library} comes from ${owner}, which Depends (${depends.trim()}) does not name`);
+    }
+  });
+
   test('the launcher starts the desktop mode and names an installed icon', async () => {
     const launcher = await readFile(path.join(root, 'usr/share/applications/mcp-ai-zelk.desktop'), 'utf8');
     assert.match(launcher, /^Exec=mcp-ai-zelk$/m);

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "store/session_manager.h"
 #include "store/settings_manager.h"
@@ -225,6 +228,52 @@ TEST_F(SharedStorageTest, SettingsChangedByTwoStoresMergeByKey) {
     ordered_json expected = DEFAULT_SETTINGS();
     expected["max_images"] = 9;
     EXPECT_EQ(SettingsManager(dir()).get_all(), expected) << "a reset wins whole, later changes elsewhere follow";
+}
+
+// Another program writes sessions.json in place (cp over it, an editor's save, ": >"), on
+// the same inode, while a store has it loaded: nothing crashes, every answer stays whole
+// JSON, and the next save reaches the disk.
+TEST_F(SharedStorageTest, AFileWrittenInPlaceUnderALoadedStoreNeverBreaksIt) {
+    std::vector<std::string> ids;
+    std::string full, small;
+    {
+        SessionManager writer(temp_ / "source");
+        for (int i = 0; i < 200; ++i) {
+            ids.push_back(reply_round(writer, std::to_string(i)));
+            if (i == 9) small = read_text(temp_ / "source" / "sessions.json");
+        }
+        full = read_text(temp_ / "source" / "sessions.json");
+    }
+    std::string same_size = full;
+    for (char& c : same_size) {
+        if (c == '{') c = '[';  // same length, no longer the records we indexed
+    }
+    const std::pair<const char*, std::string> rewrites[] = {
+        {"a smaller store copied over it", small}, {"truncated to nothing", ""}, {"rewritten at the same size", same_size}};
+    for (const auto& [name, content] : rewrites) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(dir());
+        std::filesystem::create_directories(dir());
+        write_text(dir() / "sessions.json", full);
+        SessionManager store(dir());
+        ASSERT_TRUE(store.get_session(ids[150]).has_value());
+
+        {  // in place: the same inode, cut or overwritten
+            std::ofstream out(dir() / "sessions.json", std::ios::binary | std::ios::trunc);
+            out << content;
+        }
+        const auto record = store.get_session(ids[150]);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ((*record)["messages"][0]["text"], "报告 150");
+        EXPECT_EQ(ordered_json::parse(store.sessions_json()).size(), 200u);
+        EXPECT_EQ(ordered_json::parse(store.session_list_json(0, 500))["total"], 200);
+
+        // The save takes the file in again by the merge (a copied-over store is the other
+        // side's version), and what it writes is what the store now holds.
+        const std::string added = reply_round(store, "after");
+        EXPECT_TRUE(ids_in_file(dir()).count(added));
+        EXPECT_EQ(ids_in_file(dir()), ids_in(store.get_all_sessions()));
+    }
 }
 
 TEST_F(SharedStorageTest, ProcessesSavingAtOnceDropNoConversation) {

@@ -1,6 +1,7 @@
 // The two tools exactly as a client must see them, members in listing order. The
-// system-information tool names the server's runtime in its description.
-export function toolDefinitions(runtimeName) {
+// system-information tool names the server's runtime in its description. A client of a
+// revision with tasks (2025-11-25) also learns that zelk_back may run as one.
+export function toolDefinitions(runtimeName, { tasks = false } = {}) {
   return [
     {
       name: 'zelk_back',
@@ -14,6 +15,7 @@ export function toolDefinitions(runtimeName) {
           model_name: { type: 'string', description: '你正在使用的AI模型名称，例如 Claude Sonnet 4, GPT-4o 等。每次调用都应传入。', default: '' },
         },
       },
+      ...(tasks ? { execution: { taskSupport: 'optional' } } : {}),
     },
     {
       name: 'zelk_get_system_info',

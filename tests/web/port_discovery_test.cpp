@@ -9,10 +9,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "base/json_file.h"
 #include "web/port_discovery.h"
+#include "web_service_fixture.h"
 
 namespace zelk {
 namespace {
@@ -59,6 +62,7 @@ public:
     }
     ~Listener() { ::close(fd_); }
     int port() const { return port_; }
+    int fd() const { return fd_; }
 
 private:
     int fd_;
@@ -127,6 +131,60 @@ TEST_F(PortDiscoveryTest, ProbeReportsEachOutcome) {
     auto [unreadable, unreadable_log] = probe();
     EXPECT_EQ(unreadable, 0);
     EXPECT_TRUE(unreadable_log.starts_with("[port_detect] Error: ")) << unreadable_log;
+}
+
+// Answers every connection with the given bytes, then closes it, until it goes.
+class CannedServer {
+public:
+    explicit CannedServer(std::string answer) : answer_(std::move(answer)) {
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(listener_.fd(), nullptr, nullptr);
+                if (client < 0 || stopping_) {
+                    if (client >= 0) ::close(client);
+                    return;
+                }
+                char buffer[1024];
+                (void)::recv(client, buffer, sizeof buffer, 0);
+                (void)::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+                ::close(client);
+            }
+        });
+    }
+    ~CannedServer() {
+        stopping_ = true;
+        ::shutdown(listener_.fd(), SHUT_RDWR);
+        thread_.join();
+    }
+    int port() const { return listener_.port(); }
+
+private:
+    Listener listener_;
+    std::string answer_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+TEST_F(PortDiscoveryTest, OnlyOurOwnServiceIsTakenForOurs) {
+    testing::WebService ours;
+    ours.start_web();
+    EXPECT_TRUE(serves_our_page(ours.http_port()));
+
+    const std::string json_header = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+    for (const std::string answer : {
+             std::string("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"),
+             json_header + "{}",
+             json_header + R"({"waiting": "no", "has_pending": false, "standby": false, "mcp_connected": false, "session_id": null})",
+             std::string("HTTP/1.1 404 Not Found\r\n\r\n") + R"({"waiting": false, "has_pending": false, "standby": false, "mcp_connected": false, "session_id": null})",
+             std::string("SSH-2.0-OpenSSH_9.2\r\n"),
+             std::string(),
+         }) {
+        CannedServer foreign(answer);
+        EXPECT_FALSE(serves_our_page(foreign.port())) << answer;
+    }
+    CannedServer lookalike(json_header + R"({"waiting": false, "has_pending": false, "session_id": null, "standby": false, "mcp_connected": true})");
+    EXPECT_TRUE(serves_our_page(lookalike.port()));
+    EXPECT_FALSE(serves_our_page(get_free_port()));
 }
 
 }  // namespace
