@@ -57,8 +57,9 @@ stage() {
   return $status
 }
 
+# -O2, as Debian builds its packages, rather than CMake's -O3: a build two cores finish sooner.
 build() {
-  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "$@" >/dev/null
   cmake --build "$build_dir" -j2
 }
 
