@@ -8,4 +8,4 @@ target=$1 scratch=$2 seeds=$3 runs=$4
 shift 4
 rm -rf "$scratch"
 mkdir -p "$scratch"
-exec "$target" "$@" -seed=1 -runs="$runs" -print_final_stats=1 "$scratch" "$seeds"
+exec "$target" "$@" -runs="$runs" -print_final_stats=1 "$scratch" "$seeds"
