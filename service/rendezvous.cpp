@@ -53,13 +53,18 @@ private:
     std::thread thread_;
 };
 
-void broadcast_new_session(ServiceCore& core, const std::string& summary, const std::string& project_dir) {
-    broadcast_ws_message(core, ordered_json{{"type", "new_session"},
-                                            {"summary", summary},
-                                            {"standby", core.state.standby_mode()},
-                                            {"session_id", visible_session_id(core)},
-                                            {"project_directory", project_dir},
-                                            {"model_name", core.state._current.get().model_name}});
+// `answered`: a reply queued before the report went back with it, so the agent, not the
+// user, has the turn.
+void broadcast_new_session(ServiceCore& core, const std::string& summary, const std::string& project_dir,
+                           bool answered = false) {
+    ordered_json message{{"type", "new_session"},
+                         {"summary", summary},
+                         {"standby", core.state.standby_mode()},
+                         {"session_id", visible_session_id(core)},
+                         {"project_directory", project_dir},
+                         {"model_name", core.state._current.get().model_name}};
+    if (answered) message["answered"] = true;
+    broadcast_ws_message(core, message);
 }
 
 bool has_window_hook(ServiceCore& core) {
@@ -133,6 +138,25 @@ WaitOutcome await_reply(ServiceCore& core, const WaitTicket& ticket,
     return core.state.wait_for_reply(ticket, WaitLimits{session_left, client_wait_limit(core)}, core._session_mgr);
 }
 
+using OnTicket = std::function<void(const WaitTicket&)>;
+
+struct CallStart {
+    WaitTicket ticket;
+    std::optional<FeedbackResult> queued;  // a reply given while no call waited
+};
+
+// The steps of every call once its report is in place: it becomes the waiting call (and the
+// caller may watch it for cancellation), the page's service runs, and a reply the user gave
+// while no call waited is taken, completing its round.
+CallStart begin_call(ServiceCore& core, const OnTicket& on_ticket) {
+    CallStart call{core.state.open_call(), std::nullopt};
+    if (on_ticket) on_ticket(call.ticket);
+    ensure_web_service(core);
+    call.queued = core.state.take_pending();
+    if (call.queued) core.state.complete_queued_round(*call.queued, core._session_mgr);
+    return call;
+}
+
 bool is_resume_marker(std::string_view summary) {
     const auto first = summary.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return false;
@@ -142,19 +166,12 @@ bool is_resume_marker(std::string_view summary) {
 
 // The call that comes back for an open round: no new report, no new conversation, the same
 // model; a reply given in between is returned at once.
-WaitOutcome resume_wait(ServiceCore& core, const OpenRound& round,
-                        const std::function<void(const WaitTicket&)>& on_ticket) {
-    RunState& state = core.state;
+WaitOutcome resume_wait(ServiceCore& core, const OpenRound& round, const OnTicket& on_ticket) {
     core._session_mgr.wait_until_loaded();
-    WaitTicket ticket = state.open_call();
-    if (on_ticket) on_ticket(ticket);
-    ensure_web_service(core);
-    if (auto queued = state.take_pending()) {
-        state.complete_queued_round(*queued, core._session_mgr);
-        return {WaitOutcome::Kind::QueuedReply, std::move(*queued)};
-    }
+    CallStart call = begin_call(core, on_ticket);
+    if (call.queued) return {WaitOutcome::Kind::QueuedReply, std::move(*call.queued)};
     broadcast_ws_message(core, ordered_json{{"type", "wait_resumed"}});
-    return await_reply(core, ticket, round.started);
+    return await_reply(core, call.ticket, round.started);
 }
 
 }  // namespace
@@ -194,21 +211,16 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, con
     }
     state._last_session_model.set(model);
 
-    WaitTicket ticket = state.open_call();
-    if (on_ticket) on_ticket(ticket);
     state._current.with([&](CurrentReport& current) {
         current.summary = summary;
         current.project_dir = project_dir;
     });
-
-    ensure_web_service(core);
-
-    if (auto queued = state.take_pending()) {
-        state.complete_queued_round(*queued, sessions);
+    CallStart call = begin_call(core, on_ticket);
+    if (call.queued) {
         if (has_window_hook(core)) present_window(core);
         std::this_thread::sleep_for(timings().later_presentation_pause);
-        broadcast_new_session(core, summary, project_dir);
-        return {WaitOutcome::Kind::QueuedReply, std::move(*queued)};
+        broadcast_new_session(core, summary, project_dir, true);
+        return {WaitOutcome::Kind::QueuedReply, std::move(*call.queued)};
     }
 
     bool first_presentation = !state._page_loaded;
@@ -221,7 +233,7 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, con
                                                    : timings().later_presentation_pause);
     broadcast_new_session(core, summary, project_dir);
 
-    WaitOutcome outcome = await_reply(core, ticket, std::nullopt);
+    WaitOutcome outcome = await_reply(core, call.ticket, std::nullopt);
     if (outcome.kind == WaitOutcome::Kind::ClientLimit) state.keep_round_open({summary, started});
     return outcome;
 }

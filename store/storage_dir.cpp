@@ -45,7 +45,9 @@ std::filesystem::path _get_storage_dir() { return choose_storage_dir(executable_
 void ensure_private_dir(const std::filesystem::path& dir) {
     std::error_code error;
     if (std::filesystem::is_directory(dir, error)) return;
-    if (dir.has_parent_path() && dir.parent_path() != dir) std::filesystem::create_directories(dir.parent_path());
+    // Missing folders above are made private too: the first of them is often the storage
+    // folder itself, made on the way to one of its subfolders.
+    if (dir.has_parent_path() && dir.parent_path() != dir) ensure_private_dir(dir.parent_path());
     if (::mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
         throw std::filesystem::filesystem_error("cannot create storage directory", dir,
                                                 std::error_code(errno, std::generic_category()));

@@ -1,6 +1,8 @@
 #pragma once
-// The memory all requests being read may hold for their bodies at once. A request whose body
-// does not fit is refused (503) instead of letting several large uploads exhaust memory.
+// The memory all requests being read may hold for their bodies at once. A body is claimed as
+// its bytes arrive, not as its header announces them, so a request that announces much and
+// sends little holds little. A body that does not fit is refused (503) instead of letting
+// several large uploads exhaust memory.
 #include <atomic>
 #include <cstdint>
 
@@ -28,6 +30,14 @@ public:
         ~Claim() { release(); }
         explicit operator bool() const { return budget_ != nullptr; }
 
+        // Extends the claim to `total` bytes; false, with the claim unchanged, when they do not fit.
+        bool grow_to(std::uint64_t total) {
+            if (!budget_ || total <= bytes_) return budget_ != nullptr;
+            if (!budget_->take(total - bytes_)) return false;
+            bytes_ = total;
+            return true;
+        }
+
     private:
         void release() {
             if (budget_) budget_->used_ -= bytes_;
@@ -39,14 +49,19 @@ public:
 
     // An empty claim when the bytes do not fit beside what others hold.
     Claim claim(std::uint64_t bytes) {
-        std::uint64_t used = used_.load();
-        do {
-            if (bytes > capacity_ - used) return {};
-        } while (!used_.compare_exchange_weak(used, used + bytes));
+        if (!take(bytes)) return {};
         return {this, bytes};
     }
 
 private:
+    bool take(std::uint64_t bytes) {
+        std::uint64_t used = used_.load();
+        do {
+            if (bytes > capacity_ - used) return false;
+        } while (!used_.compare_exchange_weak(used, used + bytes));
+        return true;
+    }
+
     const std::uint64_t capacity_;
     std::atomic<std::uint64_t> used_{0};
 };

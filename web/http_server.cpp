@@ -5,7 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <set>
+#include <unordered_map>
 #include <thread>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -34,8 +34,7 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 constexpr std::uint32_t MAX_HEADER_BYTES = 64 * 1024;
-// Bodies being read by all connections together; one largest reply fits, several do not.
-constexpr std::uint64_t MAX_BODY_BYTES_IN_FLIGHT = MAX_REPLY_BYTES + (MAX_REPLY_BYTES >> 1);
+static_assert(ConnectionLimits{}.http_body_bytes_in_flight >= MAX_REPLY_BYTES, "the largest reply must fit");
 
 class ThreadedHttpServer final : public HttpServer {
 public:
@@ -56,16 +55,25 @@ public:
             stopping_ = true;
             // Wakes the blocked accept and every blocked read; the threads then leave.
             ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
-            for (const int fd : open_sockets_) ::shutdown(fd, SHUT_RDWR);
+            for (const auto& [fd, connection] : connections_) ::shutdown(fd, SHUT_RDWR);
         }
         if (accept_thread_.joinable()) accept_thread_.join();
         std::unique_lock lock(mutex_);
-        all_connections_ended_.wait(lock, [this] { return connection_threads_ == 0; });
+        all_connections_ended_.wait(lock, [this] { return connections_.empty(); });
         beast::error_code ignored;
         acceptor_.close(ignored);
     }
 
 private:
+    using clock = std::chrono::steady_clock;
+
+    // What the server knows of each open connection, by its descriptor.
+    struct OpenConnection {
+        bool awaiting_header = true;  // between requests, or part-way through a header
+        clock::time_point since = clock::now();
+        bool evicted = false;  // shut down to make room; its thread is on its way out
+    };
+
     void accept_loop() {
         for (;;) {
             tcp::socket socket(io_);
@@ -79,9 +87,14 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
+            if (connections_.size() - evicted_ >= limits_.http_connections && !make_room()) {
+                // Every connection is in the middle of a request: this one is turned away.
+                lock.unlock();
+                socket.close(error);
+                continue;
+            }
             const int fd = socket.native_handle();
-            open_sockets_.insert(fd);
-            ++connection_threads_;
+            connections_[fd] = OpenConnection{};
             lock.unlock();
             auto connection = std::make_unique<tcp::socket>(std::move(socket));
             try {
@@ -100,31 +113,57 @@ private:
         }
     }
 
+    // Ends the connection that has waited longest for a header, as a server ends an idle
+    // keep-alive connection; false when every connection is serving a request. Under the lock.
+    bool make_room() {
+        auto oldest = connections_.end();
+        for (auto it = connections_.begin(); it != connections_.end(); ++it)
+            if (it->second.awaiting_header && !it->second.evicted &&
+                (oldest == connections_.end() || it->second.since < oldest->second.since))
+                oldest = it;
+        if (oldest == connections_.end()) return false;
+        ::shutdown(oldest->first, SHUT_RDWR);
+        oldest->second.evicted = true;
+        ++evicted_;
+        return true;
+    }
+
+    void set_awaiting_header(int fd, bool awaiting) {
+        std::lock_guard lock(mutex_);
+        OpenConnection& connection = connections_.at(fd);
+        connection.awaiting_header = awaiting;
+        connection.since = clock::now();
+    }
+
     // The last touch of the server by a connection thread: once the count drops, stop() may
     // return and the server be destroyed, so the socket goes first, under the lock.
     void end_connection(int fd, std::unique_ptr<tcp::socket>& connection) {
         std::lock_guard lock(mutex_);
-        open_sockets_.erase(fd);
+        if (connections_.at(fd).evicted) --evicted_;
+        connections_.erase(fd);
         connection.reset();
-        if (--connection_threads_ == 0) all_connections_ended_.notify_all();
+        if (connections_.empty()) all_connections_ended_.notify_all();
     }
 
-    // Serves the requests of one connection in turn until the client, an error or a silence
-    // longer than the idle limit ends it.
+    // Serves the requests of one connection in turn until the client, an error, a silence
+    // longer than the idle limit or a request too slow to arrive ends it.
     void serve_connection(tcp::socket& socket) {
         beast::error_code error;
         socket.set_option(tcp::no_delay(true), error);
-        IdleLimitedStream stream(socket, connection_limits().http_idle);
+        const int fd = socket.native_handle();
+        IdleLimitedStream stream(socket, limits_.http_idle);
         beast::flat_buffer buffer;
         for (;;) {
             http::request_parser<http::string_body> parser;
             parser.header_limit(MAX_HEADER_BYTES);
             parser.body_limit(MAX_REPLY_BYTES);
+            stream.read_within(limits_.http_header);
             http::read_header(stream, buffer, parser, error);
             if (error == http::error::body_limit) return refuse(stream, 413, "Request body too large");
             if (error == http::error::bad_content_length)
                 return diagnostic("[http] ", "Request ended without a response: bad Content-Length");
             if (error) return;
+            set_awaiting_header(fd, false);
 
             const auto& header = parser.get();
             if (!is_loopback_host(header[http::field::host], port_)) return refuse(stream, 403, "Forbidden host");
@@ -132,18 +171,23 @@ private:
             // page sends its own origin, or none on a same-origin GET.
             if (header.find(http::field::origin) != header.end() && !is_own_origin(header[http::field::origin], port_))
                 return refuse(stream, 403, "Forbidden origin");
-            // A body of unknown length may grow to the limit, so it claims the limit.
-            const std::uint64_t announced = parser.content_length().value_or(parser.chunked() ? MAX_REPLY_BYTES : 0);
-            BodyBudget::Claim claim = bodies_.claim(announced);
-            if (!claim) return refuse(stream, 503, "Too many large requests at once; try again shortly");
             if (beast::iequals(header[http::field::expect], "100-continue")) {
                 http::response<http::empty_body> go_on{http::status::continue_, header.version()};
                 http::write(stream, go_on, error);
                 if (error) return;
             }
-            http::read(stream, buffer, parser, error);
-            if (error == http::error::body_limit) return refuse(stream, 413, "Request body too large");
-            if (error) return;
+            stream.read_at_least(limits_.http_min_body_bytes_per_second, limits_.http_body_grace);
+            // The body's memory is claimed as its bytes arrive: what a header announces costs
+            // nothing until it is sent.
+            BodyBudget::Claim claim = bodies_.claim(0);
+            while (!parser.is_done()) {
+                http::read_some(stream, buffer, parser, error);
+                if (error == http::error::body_limit) return refuse(stream, 413, "Request body too large");
+                if (error) return;
+                if (!claim.grow_to(parser.get().body().size()))
+                    return refuse(stream, 503, "Too many large requests at once; try again shortly");
+            }
+            stream.read_freely();
 
             http::request<http::string_body> message = parser.release();
             HttpRequest request{std::string(message.method_string()), std::string(message.target()),
@@ -161,27 +205,36 @@ private:
             auto reply = to_beast_response(std::move(response), message.version(), message.keep_alive());
             http::write(stream, reply, error);
             if (error || !message.keep_alive()) return;
+            set_awaiting_header(fd, true);
         }
     }
 
-    // Answers and ends the connection: the body of the refused request stays unread.
-    static void refuse(IdleLimitedStream& stream, unsigned status, const char* reason) {
-        beast::error_code ignored;
+    // Answers and ends the connection. What the client is still sending is read and dropped
+    // for a while: closing with unread bytes would reset the connection, and the reset can
+    // reach the client before the answer does.
+    void refuse(IdleLimitedStream& stream, unsigned status, const char* reason) {
+        beast::error_code error;
         auto reply = refusal_response(status, reason);
-        http::write(stream, reply, ignored);
+        http::write(stream, reply, error);
+        if (error) return;
+        stream.shutdown_sending();
+        stream.read_within(limits_.http_linger);
+        char sink[64 * 1024];
+        while (!error) stream.read_some(asio::buffer(sink), error);
     }
 
     ServiceCore& core_;
+    const ConnectionLimits limits_ = connection_limits();
     asio::io_context io_;  // only lends its services to the blocking sockets; never run
     tcp::acceptor acceptor_;
     const int port_;
     std::thread accept_thread_;
     std::mutex mutex_;
     std::condition_variable all_connections_ended_;
-    std::set<int> open_sockets_;
-    std::size_t connection_threads_ = 0;
+    std::unordered_map<int, OpenConnection> connections_;
+    std::size_t evicted_ = 0;
     bool stopping_ = false;
-    BodyBudget bodies_{MAX_BODY_BYTES_IN_FLIGHT};
+    BodyBudget bodies_{limits_.http_body_bytes_in_flight};
 };
 
 }  // namespace

@@ -1,10 +1,13 @@
 #pragma once
 // A blocking socket for Beast's synchronous reads and writes that gives up when nothing moves
-// for a while, so a silent or half-sent request cannot hold its thread forever.
+// for a while, so a silent or half-sent request cannot hold its thread forever. Reads may be
+// held to a deadline, or to a minimum average rate, that a trickle of bytes cannot stretch.
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -16,18 +19,39 @@ class IdleLimitedStream {
 public:
     using socket_type = boost::asio::ip::tcp::socket;
     using executor_type = socket_type::executor_type;
+    using clock = std::chrono::steady_clock;
 
     IdleLimitedStream(socket_type& socket, std::chrono::milliseconds idle) : socket_(socket), idle_(idle) {}
 
     executor_type get_executor() { return socket_.get_executor(); }
 
+    // Reads from now on fail once `limit` has passed.
+    void read_within(std::chrono::milliseconds limit) {
+        pace_ = Pace{clock::now() + limit, 0, 0};
+    }
+    // Reads from now on fail once they fall behind `bytes_per_second` on average, counted
+    // after `grace`: every byte read buys its share of a second.
+    void read_at_least(std::uint64_t bytes_per_second, std::chrono::milliseconds grace) {
+        pace_ = Pace{clock::now() + grace, bytes_per_second, 0};
+    }
+    // Tells the peer that nothing more will be sent; reading goes on.
+    void shutdown_sending() {
+        boost::system::error_code ignored;
+        socket_.shutdown(socket_type::shutdown_send, ignored);
+    }
+    // Reads are held to the idle limit alone.
+    void read_freely() { pace_ = Pace{}; }
+
     template <class Buffers>
     std::size_t read_some(const Buffers& buffers, boost::system::error_code& error) {
-        return ready(POLLIN, error) ? socket_.read_some(buffers, error) : 0;
+        if (!ready(POLLIN, read_deadline(), error)) return 0;
+        const std::size_t n = socket_.read_some(buffers, error);
+        pace_.bytes += n;
+        return n;
     }
     template <class Buffers>
     std::size_t write_some(const Buffers& buffers, boost::system::error_code& error) {
-        return ready(POLLOUT, error) ? socket_.write_some(buffers, error) : 0;
+        return ready(POLLOUT, clock::time_point::max(), error) ? socket_.write_some(buffers, error) : 0;
     }
     template <class Buffers>
     std::size_t read_some(const Buffers& buffers) {
@@ -45,11 +69,32 @@ public:
     }
 
 private:
+    struct Pace {
+        clock::time_point start = clock::time_point::max();  // the deadline, before any byte's credit
+        std::uint64_t bytes_per_second = 0;                  // 0: the deadline stays where it is
+        std::uint64_t bytes = 0;                             // read since the pace was set
+    };
+
+    clock::time_point read_deadline() const {
+        if (pace_.bytes_per_second == 0 || pace_.start == clock::time_point::max()) return pace_.start;
+        const auto credit = std::chrono::duration<double>(double(pace_.bytes) / double(pace_.bytes_per_second));
+        return pace_.start + std::chrono::duration_cast<clock::duration>(credit);
+    }
+
     // Waits until the socket is ready for `events`; a shutdown of the socket wakes it, too.
-    bool ready(short events, boost::system::error_code& error) {
+    bool ready(short events, clock::time_point deadline, boost::system::error_code& error) {
         pollfd entry{socket_.native_handle(), events, 0};
         for (;;) {
-            const int n = ::poll(&entry, 1, static_cast<int>(idle_.count()));
+            auto wait = idle_;
+            if (deadline != clock::time_point::max()) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+                if (left.count() <= 0) {
+                    error = boost::asio::error::timed_out;
+                    return false;
+                }
+                wait = std::min(left, idle_);
+            }
+            const int n = ::poll(&entry, 1, static_cast<int>(wait.count()));
             if (n > 0) return true;
             if (n == 0) {
                 error = boost::asio::error::timed_out;
@@ -64,6 +109,7 @@ private:
 
     socket_type& socket_;
     std::chrono::milliseconds idle_;
+    Pace pace_;
 };
 
 }  // namespace zelk

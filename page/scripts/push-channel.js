@@ -108,9 +108,18 @@ const PushChannel = (() => {
       if (State.currentChatStyle === 'chat') appendReportToChat(msg);
     }
     if (msg.project_directory) Status.showProjectPath(msg.project_directory);
-    Status.showSessionStatus({ waiting: true, mcp_connected: true });
+    if (msg.answered) showQueuedReplyTaken();
+    else Status.showSessionStatus({ waiting: true, mcp_connected: true });
     if (msg.model_name) Status.showModelName(msg.model_name);
     Sidebar.load();
+  }
+
+  // A reply the user queued went back with this report at once: the agent is at work again.
+  function showQueuedReplyTaken() {
+    State.awaitingReport = true;
+    Summary.showAgentWorking(true);
+    Status.show('waiting', 'status_agent_working');
+    if (State.currentChatStyle === 'chat') ChatList.showTyping(true);
   }
 
   // The agent's call stopped waiting without a reply; the report stays shown. A reply sent

@@ -3,7 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync, spawn } from 'node:child_process';
-import { mkdtempSync, existsSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -76,4 +77,59 @@ test('the server tells the page address on one stderr line', async () => {
   child.stdin.end();
   const code = await new Promise((resolve) => child.on('exit', resolve));
   assert.equal(code, 0);
+});
+
+function softAndHardFileLimits(pid) {
+  const limits = readFileSync(`/proc/${pid}/limits`, 'utf8');
+  const [, soft, hard] = /^Max open files\s+(\S+)\s+(\S+)/m.exec(limits);
+  return { soft, hard };
+}
+
+// Half-sent requests, each holding a connection open, as a misbehaving local program leaves them.
+async function openHalfSentRequests(port, count) {
+  const sockets = [];
+  for (let i = 0; i < count; i++) {
+    const socket = connect(port, '127.0.0.1');
+    socket.on('error', () => {});
+    await new Promise((resolve, reject) => { socket.once('connect', resolve); socket.once('error', reject); });
+    socket.write(`GET /api/session-status HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n`);
+    sockets.push(socket);
+  }
+  return sockets;
+}
+
+test('under umask 022 and a soft limit of 1,024 open files: private files, and the page is answered past 1,100 half-sent requests', async (t) => {
+  const own = softAndHardFileLimits(process.pid);
+  if (Number(own.soft) < 2500) return t.skip(`this runner may open only ${own.soft} files`);
+  const home = mkdtempSync(join(tmpdir(), 'zelk-cli-'));
+  const session = await startClient({
+    home,
+    command: 'sh',
+    args: ['-c', 'umask 022 && ulimit -Sn 1024 && exec "$0" server', bin],
+    env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined },
+  });
+  let sockets = [];
+  try {
+    const limits = softAndHardFileLimits(session.pid);
+    assert.equal(limits.soft, limits.hard, 'the soft limit is raised to the hard one');
+    const call = callZelkBack(session.client, { summary: 'A report under pressure' });
+    const port = await session.webPort();
+    sockets = await openHalfSentRequests(port, 1100);
+    await waitUntilWaiting(port);
+    await submit(port, { feedback: 'heard', files: [{ name: 'notes.txt', data: Buffer.from('hi').toString('base64') }] });
+    assert.match((await call).content[0].text, /^=== 用户反馈 ===\nheard\n/);
+
+    const storage = join(home, '.mcp-ai-zelk');
+    const mode = (file) => statSync(file).mode & 0o777;
+    assert.equal(mode(storage), 0o700);
+    assert.equal(mode(join(storage, 'uploads')), 0o700);
+    const files = readdirSync(storage, { recursive: true }).map((name) => join(storage, name))
+      .filter((file) => statSync(file).isFile());
+    assert.ok(files.some((file) => file.endsWith('notes.txt')), files.join(', '));
+    for (const file of files) assert.equal(mode(file), 0o600, file);
+  } finally {
+    for (const socket of sockets) socket.destroy();
+    await session.close();
+    rmSync(home, { recursive: true, force: true });
+  }
 });

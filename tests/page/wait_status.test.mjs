@@ -146,10 +146,15 @@ for (const [view, parts] of Object.entries(VIEWS)) {
 
         // The agent's next report takes the queued reply at once.
         page.waitEnded = null;
+        await page.evaluate(() => { statusTrail.length = 0; });
         const next = await callZelkBack(session.client, { summary: `下一份 ${round}` });
         assert.match(next.content[0].text, new RegExp(`\n${reply}\n`), what);
-        // The page shows that report as well before the next round begins.
+        // The page shows that report as well before the next round begins, with the agent at
+        // work on the reply it took, never the user's turn.
         await waitFor(async () => (await parts.report(page)).includes(`下一份 ${round}`), { what: `${what}: the next report` });
+        await waitFor(() => parts.workingShown(page), { what: `${what}: the agent at work` });
+        const afterNext = await page.evaluate(() => statusTrail);
+        assert.ok(!afterNext.includes(falseTurns[0]), `${what}: ${afterNext.join(' / ')}`);
         await page.evaluate(() => { document.getElementById('success-msg').style.display = 'none'; });
       }
     }

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { existsSync } from 'node:fs';
-import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -195,6 +195,7 @@ describe('desktop mode', { skip }, () => {
       assert.match(desktop.stderr(), new RegExp(`\\[deskshell\\] Connected to active MCP server on port ${fake.port}`));
       const log = await readFile(path.join(storageDir(home), 'desktop_debug.log'), 'utf8');
       assert.match(log, new RegExp(`get_active_mcp_port\\(\\) returned: ${fake.port}\\n$`));
+      assert.equal((await stat(path.join(storageDir(home), 'desktop_debug.log'))).mode & 0o777, 0o600, 'the log is private');
     } finally {
       desktop.child.kill('SIGTERM');
       await desktop.exited;

@@ -9,6 +9,7 @@
 #include "web/body_budget.h"
 #include "web/connection_limits.h"
 #include "web/feedback_handler.h"
+#include "web/feedback_intake.h"
 #include "web/push_channel.h"
 #include "web_service_fixture.h"
 
@@ -17,15 +18,18 @@ namespace {
 
 std::string deeply_nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-// Restores the default limits after a test shortened them.
-struct ShortLimits {
+// Restores the default limits after a test changed them.
+struct LimitsOverride {
     ConnectionLimits saved = connection_limits();
+    ~LimitsOverride() { connection_limits() = saved; }
+};
+
+struct ShortLimits : LimitsOverride {
     explicit ShortLimits(std::chrono::milliseconds idle) {
         connection_limits().http_idle = idle;
         connection_limits().ws_handshake = idle;
         connection_limits().ws_idle = idle;
     }
-    ~ShortLimits() { connection_limits() = saved; }
 };
 
 class HostileInputTest : public ::testing::Test {
@@ -206,26 +210,113 @@ TEST_F(HostileInputTest, ALargeWebSocketReplyDoesNotStallOtherClients) {
     EXPECT_EQ(outcome.get().result.feedback, "big");
 }
 
-TEST(BodyBudgetTest, ASecondLargeBodyIsRefusedWhileTheFirstIsRead) {
+std::string post_head(const WebService& service, std::uint64_t length) {
+    return "POST /submit HTTP/1.1\r\nHost: " + service.host() +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+TEST(BodyBudgetTest, BodiesClaimWhatArrivesAndASecondLargeBodyIsRefused) {
+    LimitsOverride limits;
+    connection_limits().http_body_bytes_in_flight = 4 << 20;
     WebService service;
     service.start_web();
-    const std::string head = "POST /submit HTTP/1.1\r\nHost: " + service.host() +
-                             "\r\nContent-Type: application/json\r\nContent-Length: 536870000\r\n\r\n{";
+    // Two requests that announce the largest body and send a byte hold no budget: a reply
+    // still goes through.
+    RawConnection announcing_a(service.http_port()), announcing_b(service.http_port());
+    announcing_a.send(post_head(service, MAX_REPLY_BYTES - 1) + "{");
+    announcing_b.send(post_head(service, MAX_REPLY_BYTES - 1) + "{");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(post_json(service.http_port(), "/submit", {{"feedback", "a short reply"}}).status, 200u);
+
+    // Bytes that did arrive are held: a second body that would pass the budget is refused.
     RawConnection first(service.http_port());
-    first.send(head);
-    std::this_thread::sleep_for(200ms);  // let the first claim its share
+    first.send(post_head(service, 3 << 20) + "\"" + std::string((3 << 20) - 2, 'a'));
+    std::this_thread::sleep_for(200ms);
     RawConnection second(service.http_port());
-    second.send(head);
+    second.send(post_head(service, 3 << 20) + "\"" + std::string(2 << 20, 'b'));
     const RawExchange refused = second.receive(10s);
-    EXPECT_NE(refused.received.find("HTTP/1.1 503"), std::string::npos) << refused.received;
+    EXPECT_NE(refused.received.find("HTTP/1.1 503"), std::string::npos) << refused.received.substr(0, 200);
     EXPECT_EQ(http_get(service.http_port(), "/api/session-status").status, 200u);
 
     BodyBudget budget(100);
     auto a = budget.claim(60);
     EXPECT_TRUE(a);
     EXPECT_FALSE(budget.claim(41));
+    EXPECT_TRUE(a.grow_to(100));
+    EXPECT_FALSE(a.grow_to(101));
     a = BodyBudget::Claim{};
     EXPECT_TRUE(budget.claim(100));
+}
+
+// An upload refused for its size is answered, not reset: the client is still sending when
+// the answer goes out.
+TEST(BodyBudgetTest, ARefusedUploadReadsItsAnswer) {
+    WebService service;
+    service.start_web();
+    RawConnection upload(service.http_port());
+    upload.send(post_head(service, MAX_REPLY_BYTES + 1));
+    EXPECT_NO_THROW(upload.send(std::string(16 << 20, 'x')));
+    upload.finish_sending();
+    const RawExchange answer = upload.receive(10s);
+    EXPECT_EQ(answer.received.rfind("HTTP/1.1 413", 0), 0u) << answer.received.substr(0, 200);
+    EXPECT_NE(answer.received.find("Request body too large"), std::string::npos);
+}
+
+std::size_t thread_count() {
+    std::size_t threads = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
+    return threads;
+}
+
+TEST(ConnectionLimitsTest, HalfSentRequestsCannotCrowdOutThePageOrMultiplyThreads) {
+    LimitsOverride limits;
+    connection_limits().http_connections = 16;
+    WebService service;
+    service.start_web();
+    const std::size_t threads_before = thread_count();
+    std::vector<std::unique_ptr<RawConnection>> half_sent;
+    for (int i = 0; i < 300; ++i) {
+        half_sent.push_back(std::make_unique<RawConnection>(service.http_port()));
+        half_sent.back()->send("GET /api/session-status HTTP/1.1\r\nHost: " + service.host() + "\r\n");
+    }
+    EXPECT_EQ(http_get(service.http_port(), "/api/session-status").status, 200u);
+    EXPECT_EQ(post_json(service.http_port(), "/submit", {{"feedback", "still heard"}}).status, 200u);
+    std::size_t threads = thread_count();
+    for (int i = 0; i < 500 && threads > threads_before + 16; ++i, threads = thread_count())
+        std::this_thread::sleep_for(10ms);
+    EXPECT_LE(threads, threads_before + 16);
+}
+
+// Sends a byte at a time until the server closes the connection or `give_up` passes; true
+// when the server closed it.
+bool closed_while_trickling(RawConnection& connection, std::string_view bytes, std::chrono::milliseconds give_up) {
+    const auto deadline = std::chrono::steady_clock::now() + give_up;
+    for (std::size_t at = 0; std::chrono::steady_clock::now() < deadline; ++at) {
+        try {
+            connection.send(bytes.substr(at % bytes.size(), 1));
+        } catch (const std::runtime_error&) {
+            return true;
+        }
+        if (connection.receive(100ms).closed_by_server) return true;
+    }
+    return false;
+}
+
+TEST(ConnectionLimitsTest, TricklingCannotStretchAHeaderOrABody) {
+    LimitsOverride limits;
+    connection_limits().http_idle = 20s;
+    connection_limits().http_header = 500ms;
+    connection_limits().http_body_grace = 300ms;
+    connection_limits().http_min_body_bytes_per_second = 1000;
+    WebService service;
+    service.start_web();
+    RawConnection header(service.http_port());
+    EXPECT_TRUE(closed_while_trickling(header, "GET / HTTP/1.1\r\nX-Long: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 5s));
+    RawConnection body(service.http_port());
+    body.send(post_head(service, 100000));
+    EXPECT_TRUE(closed_while_trickling(body, "\"aaaaaaaa", 5s));
+    // A body that keeps up is read in full.
+    EXPECT_EQ(post_json(service.http_port(), "/submit", {{"feedback", std::string(1 << 20, 'x')}}).status, 200u);
 }
 
 }  // namespace
