@@ -3,7 +3,7 @@
 # is replaced by that file's content. The result is written as a C++ source that
 # defines HTML_TEMPLATE, and as a plain HTML copy for inspection and tests.
 # Inputs: PAGE_DIR, OUT_CPP, OUT_HTML.
-set(page_size_limit 409600)
+set(page_size_limit 524288)
 set(placeholders SUMMARY_ENCODED SESSION_ID STANDBY_MODE WS_PORT)
 
 file(READ "${PAGE_DIR}/index.html" page)
@@ -20,6 +20,14 @@ foreach(marker IN LISTS markers)
   if(rel MATCHES "\\.js$")
     # A library's pointer to its source map would make the browser ask for a file we do not serve.
     string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*" "" content "${content}")
+    if(rel MATCHES "^node_modules/")
+      # A library module's default export becomes the value of the function index.html
+      # wraps it in, so that its top-level names stay out of the page's scope.
+      string(REGEX REPLACE "export ?{ ?([A-Za-z_$][A-Za-z0-9_$]*) as default ?};?" "return \\1;" content "${content}")
+      # In a library the tag's name stands only inside a string or a pattern, where \x3C is
+      # the same character; the browser's parser no longer sees a tag there.
+      string(REGEX REPLACE "<(/?[sS][cC][rR][iI][pP][tT])" "\\\\x3C\\1" content "${content}")
+    endif()
     # Script text is inlined into a script element: it must not be able to close or open one.
     string(TOLOWER "${content}" lowered)
     string(FIND "${lowered}" "</script" closes)

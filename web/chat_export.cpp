@@ -79,9 +79,9 @@ ExportLimits export_limits() { return limits().get(); }
 void set_export_limits(const ExportLimits& value) { limits().set(value); }
 
 const ExportFormat& export_format(std::string_view format) {
-    static const ExportFormat PDF{".pdf", {"PDF 文件 (*.pdf)", "*.pdf"}};
-    static const ExportFormat HTML{".html", {"HTML 文件 (*.html)", "*.html"}};
-    static const ExportFormat TEXT{".txt", {"文本文件 (*.txt)", "*.txt"}};
+    static const ExportFormat PDF{".pdf", "*.pdf", &ExportDialogTexts::pdf_files};
+    static const ExportFormat HTML{".html", "*.html", &ExportDialogTexts::html_files};
+    static const ExportFormat TEXT{".txt", "*.txt", &ExportDialogTexts::text_files};
     if (format == "pdf") return PDF;
     if (format == "html") return HTML;
     return TEXT;
@@ -100,12 +100,17 @@ HttpResponse handle_export(const ordered_json& body) {
     const std::string format = string_member(body, "format", "html");
     const std::string content = string_member(body, "content");
     const std::string title = string_member(body, "title", "chat_export");
+    const std::string language = string_member(body, "language");
     if (content.empty()) return failure(400, "No content");
 
     const std::string safe_title = safe_export_title(title);
     const ExportFormat& kind = export_format(format);
     const ExportLimits limit = export_limits();
-    const SaveChoice choice = ask_save_path("导出对话", kind.filter, safe_title + std::string(kind.extension), limit.dialog);
+    // The dialog speaks the page's language; the replies below keep their fixed words.
+    const ExportDialogTexts& words = export_dialog_texts(language);
+    const FileFilter filters[] = {{words.*kind.filter_name, kind.pattern}, {words.all_files, "*"}};
+    const SaveChoice choice =
+        ask_save_path(words.title, filters, safe_title + std::string(kind.extension), limit.dialog);
     if (choice.kind == SaveChoice::Kind::Cancelled) return failure(200, "cancelled");
     if (choice.kind == SaveChoice::Kind::Failed) {
         diagnostic(LOG, "Save dialog failed: " + choice.error);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "base/child_process.h"
 #include "base/json_file.h"
@@ -59,7 +60,7 @@ fs::path documents_folder() {
     return home;
 }
 
-SaveChoice ask_save_path(std::string_view title, const FileFilter& filter, std::string_view proposed_name,
+SaveChoice ask_save_path(std::string_view title, std::span<const FileFilter> filters, std::string_view proposed_name,
                          std::chrono::milliseconds limit) {
     SaveChoice choice;
     if (display_name().empty()) {
@@ -71,12 +72,13 @@ SaveChoice ask_save_path(std::string_view title, const FileFilter& filter, std::
         choice.error = "the save dialog program zenity was not found on PATH";
         return choice;
     }
+    std::vector<std::string> args{"--file-selection", "--save", "--confirm-overwrite", "--title=" + std::string(title),
+                                  "--filename=" + (documents_folder() / proposed_name).string()};
+    for (const FileFilter& filter : filters)
+        args.push_back("--file-filter=" + std::string(filter.name) + " | " + std::string(filter.pattern));
     const ChildOutcome outcome = run_child({
         .program = *zenity,
-        .args = {"--file-selection", "--save", "--confirm-overwrite", "--title=" + std::string(title),
-                 "--filename=" + (documents_folder() / proposed_name).string(),
-                 "--file-filter=" + std::string(filter.name) + " | " + std::string(filter.pattern),
-                 "--file-filter=所有文件 (*.*) | *"},
+        .args = std::move(args),
         .time_limit = limit,
         .capture_stdout = true,
         .capture_stderr = true,

@@ -2,13 +2,14 @@
 // The desktop's Save-As dialog (zenity), asked for one file name.
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace zelk {
 
 struct FileFilter {
-    std::string_view name;     // what the user reads, e.g. "HTML 文件 (*.html)"
+    std::string_view name;     // what the user reads, e.g. "HTML files (*.html)"
     std::string_view pattern;  // e.g. "*.html"
 };
 
@@ -19,10 +20,9 @@ struct SaveChoice {
     std::string error;           // Failed: why, for the user
 };
 
-// Shows the dialog with `title`, the format's filter followed by one for all files, and the
-// file `proposed_name` in the user's documents folder (else the home folder), and waits at
-// most `limit` for the answer.
-SaveChoice ask_save_path(std::string_view title, const FileFilter& filter, std::string_view proposed_name,
+// Shows the dialog with `title`, the `filters` in order, and the file `proposed_name` in
+// the user's documents folder (else the home folder), and waits at most `limit` for the answer.
+SaveChoice ask_save_path(std::string_view title, std::span<const FileFilter> filters, std::string_view proposed_name,
                          std::chrono::milliseconds limit);
 
 // The folder a new file is first proposed in: the user's documents folder when it exists,

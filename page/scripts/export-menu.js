@@ -85,7 +85,7 @@ const ExportMenu = (() => {
       const response = await fetch('/api/export', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ format, content, title }),
+        body: JSON.stringify({ format, content, title, language: State.currentLang }),
       });
       const reply = await response.json();
       if (reply && reply.success === true) {

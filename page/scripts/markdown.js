@@ -1,7 +1,8 @@
 // Reports are CommonMark with the GitHub extensions people paste (tables, strike-through,
 // task lists, autolinks), parsed by the markdown-it library inlined before this script.
 // Raw HTML stays text, code is shown and copied exactly as written, and a link is made
-// only for a safe scheme. Rendered elements keep the page's md-* classes.
+// only for a safe scheme. Rendered elements keep the page's md-* classes. Code in a
+// language the block names is coloured by the highlight.js library inlined before this.
 const Markdown = (() => {
   const SAFE_LINK_PROTOCOLS = ['http:', 'https:', 'mailto:'];
   const COPY_FEEDBACK_MS = 1500;
@@ -34,13 +35,23 @@ const Markdown = (() => {
     return (info || '').trim().split(/\s+/)[0].replace(/[^\w+#.-]/g, '');
   }
 
-  function codeBlock(content, lang) {
+  // Only the language the block names; a guess is slow and often wrong. The highlighter
+  // escapes the text and adds only spans, so the code's text stays exactly as written.
+  function colouredCode(code, lang) {
+    if (!lang || !hljs.getLanguage(lang)) return Dom.escapeHtml(code);
+    return hljs.highlight(code, { language: lang, ignoreIllegals: true }).value;
+  }
+
+  // A document made from the page (an export) has no script, so it gets no Copy button.
+  function codeBlock(content, lang, env) {
     const escape = Dom.escapeHtml;
     // The line break that ends the last code line belongs to the fence, not to the code.
     const code = content.endsWith('\n') ? content.slice(0, -1) : content;
     const label = lang ? `<span class="code-lang-label" aria-hidden="true">${escape(lang.toUpperCase())}</span>` : '';
-    return `<pre class="md-code-block">${label}<button type="button" class="code-copy-btn" data-i18n="btn_copy">` +
-      `${escape(I18n.t('btn_copy'))}</button><code class="lang-${escape(lang || 'text')}">${escape(code)}</code></pre>\n`;
+    const copy = env?.standalone ? ''
+      : `<button type="button" class="code-copy-btn" data-i18n="btn_copy">${escape(I18n.t('btn_copy'))}</button>`;
+    return `<pre class="md-code-block">${label}${copy}<code class="lang-${escape(lang || 'text')}">` +
+      `${colouredCode(code, lang)}</code></pre>\n`;
   }
 
   // Adds the page's classes, link behaviour and task-list boxes to the parsed tokens.
@@ -129,8 +140,8 @@ const Markdown = (() => {
     parser.validateLink = isSafeLinkAddress;
     parser.core.ruler.push('zelk_decorate', decorate);
     const rules = parser.renderer.rules;
-    rules.fence = (tokens, index) => codeBlock(tokens[index].content, codeLanguage(tokens[index].info));
-    rules.code_block = (tokens, index) => codeBlock(tokens[index].content, '');
+    rules.fence = (tokens, index, options, env) => codeBlock(tokens[index].content, codeLanguage(tokens[index].info), env);
+    rules.code_block = (tokens, index, options, env) => codeBlock(tokens[index].content, '', env);
     rules.task_box = taskBox;
     const defaultRender = (tokens, index, options, env, self) => self.renderToken(tokens, index, options);
     // Wide tables scroll inside their own box instead of widening the page.
@@ -143,10 +154,11 @@ const Markdown = (() => {
 
   let parser = null;
 
-  function render(text) {
+  // `standalone`: for a document that lives without the page and its scripts.
+  function render(text, { standalone = false } = {}) {
     if (!text) return '';
     parser = parser || createParser();
-    return `<div class="md-content">${parser.render(String(text)).trim()}</div>`;
+    return `<div class="md-content">${parser.render(String(text), { standalone }).trim()}</div>`;
   }
 
   function showCopyFeedback(button, key) {

@@ -2,13 +2,11 @@
 // view or state, the language list works from the keyboard, and the controls the page
 // builds (copy buttons, sidebar entries, thumbnails) are named, focusable buttons.
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
 import { startClient, submit } from '../support/zelk.mjs';
 import { launchBrowser, openZelkPage } from '../support/browser.mjs';
-import { installTestImageMaker, openConversation, report } from './fixture.mjs';
+import { axeFindings, installTestImageMaker, openConversation, report } from './fixture.mjs';
 
-const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const REPORT = '# 报告\n\n修改了 `parser.ts`：\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- [x] 测试\n\n```js\nconst a = 1;\n```\n\n> 注意 [链接](https://example.com)';
 
 let session;
@@ -25,14 +23,6 @@ after(async () => {
   await browser?.close();
   await session?.close();
 });
-
-// The serious and critical findings of axe on the page as it stands.
-async function axeFindings(page) {
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
-  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations);
-  return violations.filter((v) => ['serious', 'critical'].includes(v.impact))
-    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
-}
 
 async function expectClean(page, state) {
   // Let transitions end, so that colours are judged as they settle.

@@ -99,7 +99,8 @@ test('each format posts its content; HTML and text are byte for byte the fixture
     assert.equal(await page.locator('.export-menu').count(), 0, `${format}: the choice closes the menu`);
     await waitFor(() => posted.length === sent + 1, { what: `the ${format} export` });
   }
-  assert.deepEqual(posted.map((p) => [p.format, p.title]), [['html', 'HTML & <特殊> 字符'], ['txt', 'HTML & <特殊> 字符'], ['pdf', 'HTML & <特殊> 字符']]);
+  assert.deepEqual(posted.map((p) => [p.format, p.title, p.language]),
+    [['html', 'HTML & <特殊> 字符', 'zh-CN'], ['txt', 'HTML & <特殊> 字符', 'zh-CN'], ['pdf', 'HTML & <特殊> 字符', 'zh-CN']]);
   assert.equal(posted[0].content, await readFile(path.join(FIXTURES, 'export-conversation.html'), 'utf8'));
   assert.equal(posted[1].content, await readFile(path.join(FIXTURES, 'export-conversation.txt'), 'utf8'));
   assert.equal(posted[2].content, posted[0].content);

@@ -1,7 +1,10 @@
 // What the page suites share: a real server driven by the SDK client, a browser, and
 // zelk_back calls that the test answers through the page.
+import { createRequire } from 'node:module';
 import { callZelkBack, startClient, submit, waitUntilWaiting } from '../support/zelk.mjs';
 import { launchBrowser, openZelkPage } from '../support/browser.mjs';
+
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 export async function withServerAndBrowser(body) {
   const session = await startClient();
@@ -66,4 +69,12 @@ export function installTestImageMaker() {
     const blob = await new Promise((resolve) => canvas.toBlob(resolve, type));
     return new File([blob], name, { type: blob.type });
   };
+}
+
+// The serious and critical findings of axe on the page as it stands (or on one part of it).
+export async function axeFindings(page, context = null) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  const violations = await page.evaluate(async (where) => (await window.axe.run(where ?? document, { resultTypes: ['violations'] })).violations, context);
+  return violations.filter((v) => ['serious', 'critical'].includes(v.impact))
+    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <thread>
 
 #include "base/child_process.h"
@@ -137,6 +138,50 @@ TEST_F(ChatExportTest, TheDialogProposesTheSafeTitleWithTheFormatsFilter) {
                                             "--file-filter=所有文件 (*.*) | *"}));
     }
     EXPECT_TRUE(entries(documents_).empty());
+}
+
+TEST_F(ChatExportTest, TheDialogSpeaksThePagesLanguageAndTheRepliesKeepTheirWords) {
+    standin("zenity", "exit 1");
+    struct Case {
+        ordered_json language;  // null: not sent
+        std::vector<std::string> words;  // title, then the format's filter and the one for all files
+    };
+    const Case cases[] = {
+        {"en", {"--title=Export conversation", "--file-filter=PDF files (*.pdf) | *.pdf",
+                "--file-filter=All files (*.*) | *"}},
+        {"de", {"--title=Unterhaltung exportieren", "--file-filter=PDF-Dateien (*.pdf) | *.pdf",
+                "--file-filter=Alle Dateien (*.*) | *"}},
+        {"zh-TW", {"--title=匯出對話", "--file-filter=PDF 檔案 (*.pdf) | *.pdf", "--file-filter=所有檔案 (*.*) | *"}},
+        {"zh-CN", {"--title=导出对话", "--file-filter=PDF 文件 (*.pdf) | *.pdf", "--file-filter=所有文件 (*.*) | *"}},
+        {nullptr, {"--title=导出对话", "--file-filter=PDF 文件 (*.pdf) | *.pdf", "--file-filter=所有文件 (*.*) | *"}},
+        {"EN", {"--title=导出对话", "--file-filter=PDF 文件 (*.pdf) | *.pdf", "--file-filter=所有文件 (*.*) | *"}},
+        {42, {"--title=导出对话", "--file-filter=PDF 文件 (*.pdf) | *.pdf", "--file-filter=所有文件 (*.*) | *"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.dump());
+        ordered_json body{{"format", "pdf"}, {"title", "t"}, {"content", "x"}};
+        if (!c.language.is_null()) body["language"] = c.language;
+        EXPECT_EQ(post_export(body).body, failure("cancelled"));
+        const std::vector<std::string> args = args_of("zenity");
+        ASSERT_EQ(args.size(), 7u);
+        EXPECT_EQ((std::vector<std::string>{args[3], args[5], args[6]}), c.words);
+    }
+    // Every language the page offers has its own words, and each names its pattern.
+    std::set<std::string_view> titles;
+    for (const char* language : {"en", "zh-CN", "zh-TW", "ja", "th", "de", "vi", "ko", "es", "ms"}) {
+        const ExportDialogTexts& words = export_dialog_texts(language);
+        titles.insert(words.title);
+        EXPECT_NE(words.pdf_files.find("(*.pdf)"), std::string_view::npos) << language;
+        EXPECT_NE(words.html_files.find("(*.html)"), std::string_view::npos) << language;
+        EXPECT_NE(words.text_files.find("(*.txt)"), std::string_view::npos) << language;
+        EXPECT_NE(words.all_files.find("(*.*)"), std::string_view::npos) << language;
+    }
+    EXPECT_EQ(titles.size(), 10u);
+
+    // What the page shows of a failure keeps its fixed words, whatever the language.
+    fs::remove(bin_ / "zenity");
+    const HttpReply reply = post_export({{"format", "txt"}, {"content", "x"}, {"language", "en"}});
+    EXPECT_EQ(reply.body, failure("对话框错误: the save dialog program zenity was not found on PATH"));
 }
 
 TEST_F(ChatExportTest, TheProposedFolderIsTheConfiguredDocumentsFolderElseHome) {
