@@ -40,13 +40,13 @@ const Composer = (() => {
     line.removeAttribute('data-i18n');
     line.textContent = '';
     if (queuedDetail) {
-      line.style.color = 'var(--yellow)';
+      line.classList.add('queued');
       const detail = document.createElement('span');
       detail.className = 'success-msg-detail';
       line.append(I18n.label(document.createElement('span'), 'msg_queued'), document.createElement('br'),
         I18n.label(detail, queuedDetail));
     } else {
-      line.style.color = 'var(--green)';
+      line.classList.remove('queued');
       line.append(I18n.label(document.createElement('span'), 'msg_sent'));
     }
     line.style.display = 'block';
@@ -195,5 +195,5 @@ const Composer = (() => {
     Dom.on('chatStopBtn', 'click', stop);
   }
 
-  return { reset, submit, submitChat, stop, install };
+  return { reset, submit, submitChat, stop, install, showConfirmation };
 })();

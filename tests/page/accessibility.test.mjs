@@ -121,6 +121,16 @@ test('axe finds no serious or critical fault in either view, in any state', asyn
       await expectClean(page, `${colour} ${style}, the wait ended`);
     }
   }
+  // The confirmation after a send, delivered and queued, over each palette: its text is an
+  // accent colour, which on a light background needs its darker tone.
+  for (const colour of ['#1e1e2e', '#000000', '#f5f5f5']) {
+    await page.evaluate((c) => Theme.applyAutoContrast(c), colour);
+    for (const detail of [null, 'msg_queued_working']) {
+      await page.evaluate((d) => Composer.showConfirmation(d), detail);
+      await expectClean(page, `${colour}, the confirmation ${detail ?? 'msg_sent'}`);
+    }
+  }
+  await page.evaluate(() => { document.getElementById('success-msg').style.display = 'none'; });
   await page.evaluate(() => Theme.applyAutoContrast('#1e1e2e'));
   await page.unroute('**/api/session-status');
   await page.evaluate(() => I18n.apply('zh-CN'));
