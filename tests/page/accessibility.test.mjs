@@ -217,3 +217,28 @@ test('copy buttons, sidebar entries and thumbnails are named buttons reached wit
   await call.answered;
   await page.close();
 });
+
+test('Tab passes the invisible file input by: the attach button is the control', async () => {
+  const page = await openZelkPage(browser, port);
+  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.evaluate(() => Views.applyChatStyle('classic'));
+  await page.focus('#feedback');
+  const stops = [];
+  for (let i = 0; i < 20; i++) {
+    await page.keyboard.press('Tab');
+    stops.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
+  }
+  assert.ok(!stops.includes('fileInput'), stops.join(', '));
+  const backwards = [];
+  await page.focus('#feedback');
+  for (let i = 0; i < 3; i++) {
+    await page.keyboard.press('Shift+Tab');
+    backwards.push(await page.evaluate(() => document.activeElement.getAttribute('data-opens-picker')));
+  }
+  assert.ok(backwards.includes('fileInput'), 'the attach button is reached');
+  // The button opens the picker.
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('.classic-input-row .attach-btn');
+  assert.equal(await (await chooser).isMultiple(), true);
+  await page.close();
+});
