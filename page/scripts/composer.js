@@ -39,14 +39,13 @@ const Composer = (() => {
     if (!line) return;
     line.removeAttribute('data-i18n');
     line.textContent = '';
+    line.classList.toggle('queued', Boolean(queuedDetail));
     if (queuedDetail) {
-      line.style.color = 'var(--yellow)';
       const detail = document.createElement('span');
       detail.className = 'success-msg-detail';
       line.append(I18n.label(document.createElement('span'), 'msg_queued'), document.createElement('br'),
         I18n.label(detail, queuedDetail));
     } else {
-      line.style.color = 'var(--green)';
       line.append(I18n.label(document.createElement('span'), 'msg_sent'));
     }
     line.style.display = 'block';

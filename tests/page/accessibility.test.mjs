@@ -66,6 +66,9 @@ test('axe finds no serious or critical fault in either view, in any state', asyn
     await page.evaluate((l) => I18n.apply(l), lang);
     await page.evaluate(() => Views.applyChatStyle('classic'));
     await expectClean(page, `${lang} classic, waiting for the reply`);
+    await page.evaluate(() => Summary.showPast('# 旧报告\n\n上一次的内容'));
+    await expectClean(page, `${lang} classic, a past report under its banner`);
+    await page.evaluate(() => Summary.showLive());
 
     // Attachments add thumbnails, chips and remove buttons to both composers.
     await page.evaluate(async () => {
@@ -106,6 +109,9 @@ test('axe finds no serious or critical fault in either view, in any state', asyn
     await expectClean(page, `${colour} settings tab`);
     await page.click('#tab-settings .chat-back-btn');
     await expectDialogsClean(page, colour);
+    await page.evaluate(() => { Views.applyChatStyle('classic'); Summary.showPast('# 旧报告\n\n上一次的内容'); });
+    await expectClean(page, `${colour} classic, a past report under its banner`);
+    await page.evaluate(() => { Summary.showLive(); Views.applyChatStyle('chat'); });
   }
   await page.evaluate(() => Theme.applyAutoContrast('#1e1e2e'));
 
