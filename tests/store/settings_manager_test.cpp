@@ -88,7 +88,7 @@ protected:
 TEST_F(SettingsManagerTest, FreshStoreHoldsTheDefaultsAndWritesNothingUntilAChange) {
     SettingsManager store(dir());
     EXPECT_EQ(store.get_all(), ordered_json::parse(DEFAULTS_FILE));
-    EXPECT_EQ(store.get_all().size(), 34u);
+    EXPECT_EQ(store.get_all().size(), 35u);
     EXPECT_FALSE(std::filesystem::exists(file()));
 
     store.reset();
