@@ -83,5 +83,5 @@ const Summary = (() => {
     });
   }
 
-  return { show, showPast, showLive, showAtLoad, showAgentWorking, install, get pastShown() { return pastShown; } };
+  return { show, showPast, showLive, showAtLoad, showAgentWorking, install };
 })();
