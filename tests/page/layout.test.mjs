@@ -138,15 +138,18 @@ function tableFaults() {
 }
 
 // Scrolled down to the last report's tables, as a reader is, so that the up button shows.
+// A reload of the chat list (the status poll may ask for one) drops the added report: it
+// is added again.
 async function scrollToLastTables() {
-  await page.evaluate(() => {
+  await page.waitForFunction((text) => {
     const list = document.getElementById('chatMessages');
+    if (!list.textContent.includes('Paragraph 39')) ChatList.addBubble('ai', text, null, 0);
     list.style.scrollBehavior = 'auto';
     const table = [...list.querySelectorAll('.md-table')].at(-2);
     list.scrollTop = table.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop - 90;
     list.dispatchEvent(new Event('scroll'));
-  });
-  await page.waitForSelector('#chatScrollTop', { state: 'visible' });
+    return document.getElementById('chatScrollTop').offsetParent !== null;
+  }, TABLE_REPORT, { polling: 100 });
 }
 
 test('narrow windows: tables keep code names and headers whole, scroll in their own box, and the up button covers no text', async () => {
@@ -159,7 +162,6 @@ test('narrow windows: tables keep code names and headers whole, scroll in their 
       if (style === 'chat') {
         // The chat view reloads its list first: the report is added once that has ended.
         await page.evaluate(() => ChatList.whenRendered());
-        await page.evaluate((text) => ChatList.addBubble('ai', text, null, 0), TABLE_REPORT);
         await scrollToLastTables();
       }
       assert.deepEqual(await page.evaluate(tableFaults), [], `${width} ${style}`);
