@@ -167,6 +167,7 @@ const std::unordered_map<std::string, Rule>& rules() {
         {"bg_color", at_most_characters(20)},
         {"sidebar_collapsed", boolean()},
         {"show_model_name", boolean()},
+        {"auto_minimize_enabled", boolean()},
         {"bg_image_data", at_most_characters(20971520)},
         {"bg_image_opacity", clamped(0, 100)},
     };
@@ -211,6 +212,7 @@ const ordered_json& DEFAULT_SETTINGS() {
         d["bg_image_opacity"] = 15;
         d["sidebar_collapsed"] = false;
         d["show_model_name"] = true;
+        d["auto_minimize_enabled"] = true;
         d["prompt_templates"] = ordered_json::array({
             prompt_template("继续", "继续"),
             prompt_template("不错，下一步", "看起来不错，继续下一步"),

@@ -30,14 +30,6 @@ const ChatList = (() => {
     return Number.isNaN(date.getTime()) ? null : date;
   }
 
-  function formatMessageTime(timestamp) {
-    const date = parseMessageTime(timestamp);
-    if (!date) return '';
-    const two = (n) => String(n).padStart(2, '0');
-    return `${date.getFullYear()}/${two(date.getMonth() + 1)}/${two(date.getDate())} ` +
-      `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
-  }
-
   function nowTimestamp() {
     return new Date().toISOString();
   }
@@ -65,7 +57,7 @@ const ChatList = (() => {
     copyButton.addEventListener('click', () => copyMessageText(text || '', copyButton));
     const time = document.createElement('span');
     time.className = 'action-time';
-    time.textContent = formatMessageTime(timestamp);
+    time.textContent = I18n.dateTime(timestamp, { seconds: true });
     actions.append(copyButton, time);
     bubble.appendChild(actions);
     list()?.appendChild(bubble);

@@ -39,14 +39,13 @@ const Composer = (() => {
     if (!line) return;
     line.removeAttribute('data-i18n');
     line.textContent = '';
+    line.classList.toggle('queued', Boolean(queuedDetail));
     if (queuedDetail) {
-      line.classList.add('queued');
       const detail = document.createElement('span');
       detail.className = 'success-msg-detail';
       line.append(I18n.label(document.createElement('span'), 'msg_queued'), document.createElement('br'),
         I18n.label(detail, queuedDetail));
     } else {
-      line.classList.remove('queued');
       line.append(I18n.label(document.createElement('span'), 'msg_sent'));
     }
     line.style.display = 'block';
@@ -195,5 +194,5 @@ const Composer = (() => {
     Dom.on('chatStopBtn', 'click', stop);
   }
 
-  return { reset, submit, submitChat, stop, install, showConfirmation };
+  return { reset, submit, submitChat, stop, install };
 })();

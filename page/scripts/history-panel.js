@@ -52,8 +52,7 @@ const HistoryPanel = (() => {
     mark.textContent = glyph;
     I18n.label(mark, statusKey, { attrs: 'title aria-label' });
     mark.setAttribute('role', 'img');
-    const date = ChatList.parseMessageTime(session.timestamp);
-    head.append(mark, line('history-time', date ? date.toLocaleString() : ''));
+    head.append(mark, line('history-time', I18n.dateTime(session.timestamp)));
     open.appendChild(head);
     const title = session.custom_title || session.auto_title;
     if (title) open.appendChild(line('history-item-title', title));
@@ -106,7 +105,7 @@ const HistoryPanel = (() => {
     const number = ++selectingNumber;
     try {
       const record = await SessionList.fetchRecord(sessionId);
-      if (number === selectingNumber && record.summary) Summary.show(record.summary);
+      if (number === selectingNumber && historyPanelVisible && record.summary) Summary.showPast(record.summary);
     } catch (error) {
       console.error('Failed to load the conversation:', error);
     }
@@ -122,6 +121,7 @@ const HistoryPanel = (() => {
     if (!historyPanel) return;
     historyPanelVisible = !historyPanelVisible;
     historyPanel.classList.toggle('visible', historyPanelVisible);
+    document.body.classList.toggle('history-panel-open', historyPanelVisible);
     historyPanel.setAttribute('aria-hidden', String(!historyPanelVisible));
     opener()?.setAttribute('aria-expanded', String(historyPanelVisible));
     if (historyPanelVisible) {
@@ -131,8 +131,13 @@ const HistoryPanel = (() => {
       historyPanel.style.top = `${Math.max(0, top)}px`;
       renderHistoryPanel();
       historyPanel.querySelector('.history-close')?.focus();
-    } else if (historyPanel.contains(document.activeElement)) {
-      opener()?.focus();
+    } else {
+      // Closing the panel brings back the report the agent waits on; a fetch still under
+      // way shows nothing.
+      selectingNumber += 1;
+      historyIndex = -1;
+      Summary.showLive();
+      if (historyPanel.contains(document.activeElement)) opener()?.focus();
     }
   }
 
@@ -168,6 +173,7 @@ const HistoryPanel = (() => {
     panel()?.querySelector('.history-refresh')?.addEventListener('click', reloadAndRender);
     panel()?.querySelector('.history-clear')?.addEventListener('click', clearHistory);
     document.addEventListener('zelk:sessions-more', appendMore);
+    document.addEventListener('zelk:language', () => { if (historyPanelVisible) renderHistoryPanel(); });
     SessionList.pageInWhenNearEnd(list());
   }
 

@@ -16,6 +16,17 @@ const I18n = (() => {
     return text.replace(/\{(\w+)\}/g, (mark, name) => (name in vars ? String(vars[name]) : mark));
   }
 
+  // A stored timestamp as the page writes it everywhere: one form per language, to the
+  // minute in the lists and to the second in the messages.
+  function dateTime(timestamp, { seconds = false } = {}) {
+    const date = timestamp ? ChatList.parseMessageTime(timestamp) : null;
+    if (!date) return '';
+    return new Intl.DateTimeFormat(State.currentLang, {
+      year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit',
+      ...(seconds ? { second: '2-digit' } : {}),
+    }).format(date);
+  }
+
   // data-i18n names the key, data-i18n-vars (JSON) fills its marks, and data-i18n-attr
   // lists the attributes that take the text (placeholder, title, aria-label); without it
   // the element's text is replaced. Elements the script builds are marked the same way,
@@ -143,5 +154,5 @@ const I18n = (() => {
     panel()?.addEventListener('keydown', onPanelKey);
   }
 
-  return { t, label, apply, select, install };
+  return { t, label, dateTime, apply, select, install };
 })();

@@ -7,9 +7,25 @@ const QuickReplies = (() => {
     return Dom.byId('promptModal');
   }
 
+  // The stored defaults are in the store's language; as long as the user has not changed
+  // them they are shown, and inserted, in the page's language. A changed list is his own.
+  const DEFAULTS = ['continue', 'next', 'problem', 'redo', 'finish'];
+
+  function defaultsIn(lang) {
+    const at = I18nTable.langs.indexOf(lang);
+    return DEFAULTS.map((name) => ({ name: I18nTable.texts[`qr_${name}_name`][at], text: I18nTable.texts[`qr_${name}_text`][at] }));
+  }
+
+  function isStoredDefaults(list) {
+    const stored = defaultsIn('zh-CN');
+    return list.length === stored.length
+      && list.every((entry, at) => entry?.name === stored[at].name && entry?.text === stored[at].text);
+  }
+
   function templates() {
     const list = State.currentSettings.prompt_templates;
-    return Array.isArray(list) ? list : [];
+    if (!Array.isArray(list)) return [];
+    return isStoredDefaults(list) ? defaultsIn(State.currentLang) : list;
   }
 
   function iconButton(glyph, key, className, action) {
@@ -65,7 +81,8 @@ const QuickReplies = (() => {
   function use(index) {
     const entry = templates()[index];
     if (!entry) return;
-    const input = Dom.byId('feedback');
+    // The input of the view in use: the classic one is hidden in the chat view.
+    const input = Dom.byId(State.currentChatStyle === 'chat' ? 'chatFeedback' : 'feedback');
     if (input) {
       input.value = entry.text ?? '';
       input.dispatchEvent(new Event('input', { bubbles: true }));
@@ -98,6 +115,7 @@ const QuickReplies = (() => {
   }
 
   function install() {
+    document.addEventListener('zelk:language', () => { if (visible) render(); });
     Dom.on('promptModalClose', 'click', togglePromptModal);
     Dom.on('addPromptBtn', 'click', add);
     ['newPromptName', 'newPromptText'].forEach((id) => Dom.on(id, 'keydown', (event) => {

@@ -33,6 +33,7 @@ const Settings = (() => {
     setChecked('setting-audio_notification_enabled', settings.audio_notification_enabled === true);
     const showModel = settings.show_model_name !== false;
     setChecked('setting-show_model_name', showModel);
+    setChecked('autoCloseToggle', settings.auto_minimize_enabled !== false);
     const sound = Dom.byId('setting-audio_notification_sound');
     if (sound) sound.value = settings.audio_notification_sound || 'ding';
     const volume = settings.audio_notification_volume ?? 50;
@@ -111,6 +112,7 @@ const Settings = (() => {
       applyModelVisibility(box.checked);
       save('show_model_name', box.checked);
     });
+    onControl('autoCloseToggle', 'change', (box) => save('auto_minimize_enabled', box.checked));
     onControl('setting-audio_notification_enabled', 'change', (box) => save('audio_notification_enabled', box.checked));
     onControl('setting-audio_notification_sound', 'change', (select) => save('audio_notification_sound', select.value));
     onControl('setting-audio_notification_volume', 'input', (range) => {

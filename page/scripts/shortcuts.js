@@ -46,6 +46,7 @@ const Shortcuts = (() => {
       QuickReplies.togglePromptModal();
     } else if (ctrl && shift && key === 'n') {
       event.preventDefault();
+      Sidebar.startNewChat();
     } else if (ctrl && key === '/') {
       event.preventDefault();
       HelpDialog.toggleShortcutsModal();

@@ -25,13 +25,6 @@ const Sidebar = (() => {
       || I18n.t('sidebar_untitled', { n: position });
   }
 
-  function timeOf(timestamp) {
-    const date = ChatList.parseMessageTime(timestamp);
-    if (!date) return '';
-    const two = (n) => String(n).padStart(2, '0');
-    return `${date.getFullYear()}/${two(date.getMonth() + 1)}/${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}`;
-  }
-
   // Entries are buttons so that they can be reached and announced from the keyboard.
   function entryButton(className, title, time) {
     const item = document.createElement('button');
@@ -58,8 +51,16 @@ const Sidebar = (() => {
     const wrapper = document.createElement('div');
     wrapper.className = 'chat-sidebar-entry';
     wrapper.dataset.sessionId = session.id;
-    const item = entryButton('', title, session.timestamp ? timeOf(session.timestamp) : '');
-    item.addEventListener('click', () => loadSidebarSession(session.id));
+    const item = entryButton('', title, I18n.dateTime(session.timestamp));
+    // The current conversation also has the entry at the top: this one says so and leads
+    // there, so that the two read as one.
+    const isCurrent = !State.standbyMode && session.id === State.currentPageSessionId;
+    if (isCurrent) {
+      wrapper.classList.add('is-current');
+      const mark = I18n.label(Object.assign(document.createElement('span'), { className: 'chat-sidebar-current-mark' }), 'sidebar_current_mark');
+      (item.querySelector('.chat-sidebar-item-time') || item).appendChild(mark);
+    }
+    item.addEventListener('click', () => (isCurrent ? backToCurrentChat() : loadSidebarSession(session.id)));
     const actions = document.createElement('div');
     actions.className = 'chat-sidebar-actions';
     actions.append(

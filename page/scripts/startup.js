@@ -10,6 +10,7 @@ const Startup = (() => {
     Markdown.install();
     PushChannel.connect();
     Summary.showAtLoad();
+    Summary.install();
     Composer.reset();
     Dom.byId('feedback')?.focus();
     Composer.install();

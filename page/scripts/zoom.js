@@ -13,6 +13,7 @@ const Zoom = (() => {
 
   function applyZoom() {
     document.body.style.zoom = String(currentZoom / 100);
+    document.documentElement.style.setProperty('--page-zoom', String(currentZoom / 100));
     document.querySelectorAll('.zoom-level-text').forEach((text) => { text.textContent = `${currentZoom}%`; });
     try {
       localStorage.setItem(STORAGE_KEY, String(currentZoom));

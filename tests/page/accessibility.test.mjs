@@ -56,6 +56,9 @@ test('axe finds no serious or critical fault in either view, in any state', asyn
     await page.evaluate((l) => I18n.apply(l), lang);
     await page.evaluate(() => Views.applyChatStyle('classic'));
     await expectClean(page, `${lang} classic, waiting for the reply`);
+    await page.evaluate(() => Summary.showPast('# 旧报告\n\n上一次的内容'));
+    await expectClean(page, `${lang} classic, a past report under its banner`);
+    await page.evaluate(() => Summary.showLive());
 
     // Attachments add thumbnails, chips and remove buttons to both composers.
     await page.evaluate(async () => {
@@ -96,6 +99,9 @@ test('axe finds no serious or critical fault in either view, in any state', asyn
     await expectClean(page, `${colour} settings tab`);
     await page.click('#tab-settings .chat-back-btn');
     await expectDialogsClean(page, colour);
+    await page.evaluate(() => { Views.applyChatStyle('classic'); Summary.showPast('# 旧报告\n\n上一次的内容'); });
+    await expectClean(page, `${colour} classic, a past report under its banner`);
+    await page.evaluate(() => { Summary.showLive(); Views.applyChatStyle('chat'); });
   }
   await page.evaluate(() => Theme.applyAutoContrast('#1e1e2e'));
 
@@ -215,5 +221,30 @@ test('copy buttons, sidebar entries and thumbnails are named buttons reached wit
 
   await submit(port, { feedback: '好' });
   await call.answered;
+  await page.close();
+});
+
+test('Tab passes the invisible file input by: the attach button is the control', async () => {
+  const page = await openZelkPage(browser, port);
+  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.evaluate(() => Views.applyChatStyle('classic'));
+  await page.focus('#feedback');
+  const stops = [];
+  for (let i = 0; i < 20; i++) {
+    await page.keyboard.press('Tab');
+    stops.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
+  }
+  assert.ok(!stops.includes('fileInput'), stops.join(', '));
+  const backwards = [];
+  await page.focus('#feedback');
+  for (let i = 0; i < 3; i++) {
+    await page.keyboard.press('Shift+Tab');
+    backwards.push(await page.evaluate(() => document.activeElement.getAttribute('data-opens-picker')));
+  }
+  assert.ok(backwards.includes('fileInput'), 'the attach button is reached');
+  // The button opens the picker.
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('.classic-input-row .attach-btn');
+  assert.equal(await (await chooser).isMultiple(), true);
   await page.close();
 });

@@ -258,6 +258,84 @@ test('both lists fetch the next page of 100 as they are scrolled near their end'
   await page.waitForSelector('#historyPanel', { state: 'hidden' });
 });
 
+test('classic view: a past report from the history panel is marked as such, and the live one returns when the panel closes', async () => {
+  await page.evaluate(() => Views.applyChatStyle('classic'));
+  const summary = () => page.textContent('#combinedSummaryContent');
+  const pastEntry = page.locator('#historyList .history-item-open', { hasText: '第一份报告' });
+  if (await page.evaluate(() => HistoryPanel.visible)) await page.click('#historyPanel .history-close');
+  for (const leave of ['Escape', 'banner']) {
+    await page.focus('#feedback');
+    await page.keyboard.press('Control+h');
+    await page.waitForSelector('#historyPanel.visible .history-item');
+    await pastEntry.click();
+    await page.waitForFunction(() => document.getElementById('combinedSummaryContent').textContent.includes('第一份报告'));
+    assert.equal(await page.isVisible('#pastBanner'), true, leave);
+    assert.equal((await page.textContent('#pastBanner')).trim(), '正在查看过去的对话 · 返回当前');
+    await page.evaluate(() => I18n.apply('en'));
+    assert.equal((await page.textContent('#pastBanner')).trim(), 'Viewing a past conversation · back to current');
+    await page.evaluate(() => I18n.apply('zh-CN'));
+    // The reply box stays the live call's: enabled, and what was typed stays.
+    assert.equal(await page.isEnabled('#feedback'), true);
+
+    if (leave === 'Escape') await page.keyboard.press('Escape');
+    else await page.click('#pastBackBtn');
+    await page.waitForSelector('#historyPanel', { state: 'hidden' });
+    assert.match(await summary(), /正在等待的报告/, leave);
+    assert.equal(await page.isVisible('#pastBanner'), false, leave);
+  }
+  // A late answer for a click made just before the panel closed shows nothing.
+  await page.keyboard.press('Control+h');
+  await page.waitForSelector('#historyPanel.visible .history-item');
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route('**/api/session/a0000001', async (route) => { await held; await route.continue(); });
+  await pastEntry.click();
+  await page.keyboard.press('Escape');
+  const late = page.waitForResponse('**/api/session/a0000001');
+  release();
+  await (await late).finished();
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
+  await page.unroute('**/api/session/a0000001');
+  assert.match(await summary(), /正在等待的报告/);
+  assert.equal(await page.isVisible('#pastBanner'), false);
+});
+
+test('the stored entry of the current conversation is marked as current and leads to it', async () => {
+  await page.evaluate(() => Views.applyChatStyle('chat'));
+  const current = (await getJson(port, '/api/session-status')).session_id;
+  assert.ok(current);
+  await page.waitForSelector(`.chat-sidebar-entry[data-session-id="${current}"]`);
+  const marked = await page.$$eval('#chatSidebarList .chat-sidebar-entry', (entries) => entries
+    .filter((entry) => entry.querySelector('.chat-sidebar-current-mark'))
+    .map((entry) => [entry.dataset.sessionId, entry.querySelector('.chat-sidebar-current-mark').textContent]));
+  assert.deepEqual(marked, [[current, '当前']]);
+  // Its click shows the live conversation, not a read-only copy of it.
+  await page.click(entryButton('a0000001'));
+  await page.waitForFunction(() => document.querySelectorAll('#chatMessages .chat-bubble').length === 2);
+  await page.click(entryButton(current));
+  await page.waitForFunction(showsWaitingReport);
+  const state = await page.evaluate(chatState);
+  assert.deepEqual([state.disabled, state.active], [false, ['current']]);
+});
+
+test('both lists write a time the same way, one form per language', async () => {
+  await page.evaluate(() => Views.applyChatStyle('classic'));
+  await page.keyboard.press('Control+h');
+  await page.waitForSelector('#historyPanel.visible .history-item');
+  const times = () => page.evaluate(() => ({
+    sidebar: document.querySelector('.chat-sidebar-entry[data-session-id="a0000001"] .chat-sidebar-item-time').textContent,
+    panel: [...document.querySelectorAll('#historyList .history-item')]
+      .find((item) => item.textContent.includes('第一份报告')).querySelector('.history-time').textContent,
+  }));
+  for (const [lang, written] of [['zh-CN', '2025/03/07 09:05'], ['en', '03/07/2025, 09:05 AM'], ['de', '07.03.2025, 09:05']]) {
+    await page.evaluate((l) => I18n.apply(l), lang);
+    assert.deepEqual(await times(), { sidebar: written, panel: written }, lang);
+  }
+  await page.evaluate(() => I18n.apply('zh-CN'));
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#historyPanel', { state: 'hidden' });
+});
+
 test('new chat resets the screen at once and asks the server for a new conversation', async () => {
   await page.evaluate(() => Views.applyChatStyle('chat'));
   await page.click(entryButton('a0000001'));
@@ -265,6 +343,23 @@ test('new chat resets the screen at once and asks the server for a new conversat
   const request = page.waitForRequest((r) => r.url().endsWith('/api/force-new-conversation') && r.method() === 'POST');
   await page.click('.sidebar-new-chat');
   await request;
+  const state = await page.evaluate(chatState);
+  assert.deepEqual([state.bubbles, state.disabled, state.active], [[], false, ['current']]);
+  assert.equal(await page.isVisible('#chatWelcome'), true);
+});
+
+test('Ctrl+Shift+N starts a new conversation as the button does, from either view', async () => {
+  for (const style of ['classic', 'chat']) {
+    await page.evaluate((s) => Views.applyChatStyle(s), style);
+    if (style === 'chat') {
+      await page.click(entryButton('a0000001'));
+      await page.waitForFunction(() => document.querySelectorAll('#chatMessages .chat-bubble').length === 2);
+    }
+    await page.focus(style === 'chat' ? '#chatMessages' : '#feedback');
+    const request = page.waitForRequest((r) => r.url().endsWith('/api/force-new-conversation') && r.method() === 'POST');
+    await page.keyboard.press('Control+Shift+N');
+    await request;
+  }
   const state = await page.evaluate(chatState);
   assert.deepEqual([state.bubbles, state.disabled, state.active], [[], false, ['current']]);
   assert.equal(await page.isVisible('#chatWelcome'), true);

@@ -95,3 +95,86 @@ test('in a narrow window the chat sidebar is an overlay the handle opens and clo
   assert.ok(await messagesLeft() >= 260);
   await page.evaluate(() => Views.applyChatStyle('classic'));
 });
+
+// A table of the kind agents write: short columns of file names and counts, and one that
+// cannot fit. Code names and headers must stay whole; what does not fit scrolls in its box.
+const TABLE_REPORT = [
+  '| File | Lines | Change |', '|---|---|---|',
+  '| `src/ring_buffer.hpp` | 120 | `RingBuffer::push_back` made lock-free |',
+  '| `src/net/http_server.cpp` | 48 | `HttpServer::handle_request` |', '',
+  `| ${Array.from({ length: 8 }, (_, i) => `Column_${i}`).join(' | ')} |`, `|${'---|'.repeat(8)}`,
+  `| ${Array.from({ length: 8 }, (_, i) => `\`identifier_${i}_value\``).join(' | ')} |`, '',
+  ...Array.from({ length: 40 }, (_, i) => `Paragraph ${i}: the parser now reads the whole header before it answers.`),
+].join('\n\n').replace(/\n\n\|/g, '\n|');
+
+// What a reader of a table sees: code names and headers broken over lines, a table wider
+// than its box without a way to scroll it, and the floating buttons over the text.
+function tableFaults() {
+  const lines = (element) => {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    return new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top / 4))).size;
+  };
+  const root = State.currentChatStyle === 'chat' ? document.querySelector('#chatMessages .chat-bubble.ai:last-child') : document.getElementById('combinedSummaryContent');
+  const faults = [];
+  root.querySelectorAll('.md-table :is(th, .md-inline-code)').forEach((element) => {
+    if (lines(element) > 1) faults.push(`broken: ${element.textContent}`);
+  });
+  root.querySelectorAll('.md-table-wrap').forEach((wrap) => {
+    const table = wrap.querySelector('table').getBoundingClientRect();
+    if (table.width > wrap.clientWidth + 1 && getComputedStyle(wrap).overflowX !== 'auto') faults.push('wide table cannot scroll');
+    if (wrap.getBoundingClientRect().right > root.getBoundingClientRect().right + 1) faults.push('table box wider than the report');
+  });
+  const up = document.getElementById('chatScrollTop');
+  if (up.offsetParent) {
+    const button = up.getBoundingClientRect();
+    root.closest('#chatMessages')?.querySelectorAll('.chat-bubble').forEach((bubble) => {
+      const box = bubble.getBoundingClientRect();
+      const covers = button.left < box.right && button.right > box.left && button.top < box.bottom && button.bottom > box.top;
+      if (covers) faults.push('the up button covers a message');
+    });
+  }
+  return faults;
+}
+
+// Scrolled down to the last report's tables, as a reader is, so that the up button shows.
+// A reload of the chat list (the status poll may ask for one) drops the added report: it
+// is added again.
+async function scrollToLastTables() {
+  await page.waitForFunction((text) => {
+    const list = document.getElementById('chatMessages');
+    if (!list.textContent.includes('Paragraph 39')) ChatList.addBubble('ai', text, null, 0);
+    list.style.scrollBehavior = 'auto';
+    const table = [...list.querySelectorAll('.md-table')].at(-2);
+    list.scrollTop = table.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop - 90;
+    list.dispatchEvent(new Event('scroll'));
+    return document.getElementById('chatScrollTop').offsetParent !== null;
+  }, TABLE_REPORT, { polling: 100 });
+}
+
+test('narrow windows: tables keep code names and headers whole, scroll in their own box, and the up button covers no text', async () => {
+  await page.evaluate((text) => Summary.show(text), TABLE_REPORT);
+  const shots = process.env.ZELK_SCREENSHOTS;
+  for (const [width, height] of [[800, 700], [480, 800]]) {
+    await page.setViewportSize({ width, height });
+    for (const style of ['classic', 'chat']) {
+      await page.evaluate((s) => Views.applyChatStyle(s), style);
+      if (style === 'chat') {
+        // The chat view reloads its list first: the report is added once that has ended.
+        await page.evaluate(() => ChatList.whenRendered());
+        await scrollToLastTables();
+      }
+      assert.deepEqual(await page.evaluate(tableFaults), [], `${width} ${style}`);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth), `${width} ${style}: no sideways page`);
+      if (shots) {
+        for (const theme of ['#1e1e2e', '#f5f5f5']) {
+          await page.evaluate((c) => Theme.applyAutoContrast(c), theme);
+          if (style === 'chat') await scrollToLastTables();
+          await page.screenshot({ path: `${shots}/tables-${style}-${width}-${theme.slice(1)}.png` });
+        }
+        await page.evaluate(() => Theme.applyAutoContrast(State.currentSettings.bg_color || '#1e1e2e'));
+      }
+    }
+  }
+  await page.evaluate(() => Views.applyChatStyle('classic'));
+});

@@ -244,3 +244,57 @@ test('zoom: steps of 10 between 50 and 200, stored, restored at load without sho
   await page.evaluate(() => localStorage.removeItem('corvane_zoom'));
   await page.close();
 });
+
+// Where the reply box of the view in use lies once the user has scrolled down with the
+// wheel over the view, as far as the page lets him.
+async function replyBoxAfterScrolling(page) {
+  await page.evaluate(() => window.scrollTo(0, 0));
+  const point = await page.evaluate(() => {
+    const section = document.querySelector(State.currentChatStyle === 'chat' ? '.chat-main' : '.feedback-section').getBoundingClientRect();
+    return { x: section.left + section.width / 2, y: Math.min(innerHeight - 10, section.top + section.height / 2) };
+  });
+  await page.mouse.move(point.x, point.y);
+  for (let i = 0; i < 4; i++) await page.mouse.wheel(0, 1500);
+  // The part of the box between the fixed status bar and the window's bottom edge.
+  return page.evaluate(() => {
+    const input = document.getElementById(State.currentChatStyle === 'chat' ? 'chatFeedback' : 'feedback');
+    const box = input.getBoundingClientRect();
+    const from = Math.max(box.top, document.querySelector('.top-status-bar').getBoundingClientRect().bottom);
+    const to = Math.min(box.bottom, innerHeight);
+    return {
+      top: Math.round(box.top), bottom: Math.round(box.bottom), height: innerHeight,
+      shown: to - from >= Math.min(box.height, 40)
+        && document.elementFromPoint(box.left + box.width / 2, (from + to) / 2) === input,
+    };
+  });
+}
+
+test('at every zoom step from 50 to 200 the reply box can be reached, in both views, wide and narrow', async () => {
+  const page = await openPage();
+  await page.evaluate(() => { ChatList.addBubble('ai', Array.from({ length: 60 }, (_, i) => `第 ${i} 行`).join('\n\n'), null, 0); });
+  const stuck = [];
+  for (const [width, height] of [[1280, 800], [480, 800], [1000, 560]]) {
+    await page.setViewportSize({ width, height });
+    for (const style of ['chat', 'classic']) {
+      await page.evaluate((s) => Views.applyChatStyle(s), style);
+      await page.evaluate(() => Zoom.zoomChange(50 - Zoom.current()));
+      for (let percent = 50; percent <= 200; percent += 10) {
+        // Ctrl with the wheel, as the user zooms.
+        if (percent > 50) {
+          await page.keyboard.down('Control');
+          await page.mouse.wheel(0, -100);
+          await page.keyboard.up('Control');
+        }
+        assert.equal(await page.evaluate(() => Zoom.current()), percent);
+        const box = await replyBoxAfterScrolling(page);
+        if (!box.shown) {
+          stuck.push(`${width}x${height} ${style} ${percent}%: ${box.top}..${box.bottom} of ${box.height}`);
+        }
+      }
+    }
+  }
+  assert.deepEqual(stuck, []);
+  await page.evaluate(() => { Zoom.zoomReset(); localStorage.removeItem('corvane_zoom'); Views.applyChatStyle('classic'); });
+  await page.setViewportSize({ width: 1000, height: 700 });
+  await page.close();
+});

@@ -211,6 +211,59 @@ test('quick replies: empty list, validation, stored cuts, plain text, deleting i
   await page.close();
 });
 
+test('untouched default quick replies follow the page\'s language, and the chat view takes the one used', async () => {
+  const DEFAULTS = [['继续', '继续'], ['不错，下一步', '看起来不错，继续下一步'], ['有问题', '有问题，请修改'], ['重新做', '重新做'], ['结束', '结束']];
+  await postJson(port, '/api/settings', { prompt_templates: DEFAULTS.map(([name, text]) => ({ name, text })) });
+  const page = await openSettledPage();
+  const names = () => page.$$eval('#promptModalList .prompt-name', (list) => list.map((name) => name.textContent));
+  await page.evaluate(() => I18n.apply('en'));
+  await page.click('#combinedSummaryContent');
+  await page.keyboard.press('Control+t');
+  await page.waitForSelector('#promptModal.visible');
+  assert.deepEqual(await names(), ['Continue', 'Good, next step', 'Problem', 'Redo', 'Finish']);
+  await page.evaluate(() => I18n.apply('de'));
+  assert.equal((await names())[1], 'Gut, nächster Schritt', 'redrawn in the new language while open');
+  await page.evaluate(() => I18n.apply('zh-CN'));
+  assert.deepEqual(await names(), DEFAULTS.map(([name]) => name));
+  await page.keyboard.press('Escape');
+
+  // In the chat view the text goes into the chat input, which hears of it as of typing.
+  await page.evaluate(() => {
+    I18n.apply('en');
+    Views.applyChatStyle('chat');
+    window.chatInputEvents = 0;
+    document.getElementById('chatFeedback').addEventListener('input', () => { window.chatInputEvents += 1; });
+  });
+  await page.focus('#chatFeedback');
+  await page.keyboard.press('Control+t');
+  await page.click('#promptModalList .prompt-row:nth-child(2) .prompt-row-btn.use');
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('chatFeedback').value, window.chatInputEvents,
+    document.activeElement.id, document.getElementById('feedback').value]),
+  ['Looks good, go on to the next step', 1, 'chatFeedback', '']);
+  // A list the user has changed is his own: shown as stored, whatever the language.
+  await postJson(port, '/api/settings', { prompt_templates: [{ name: '继续', text: '继续' }] });
+  await page.reload();
+  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.evaluate(() => I18n.apply('en'));
+  await page.keyboard.press('Control+t');
+  assert.deepEqual(await names(), ['继续']);
+  await page.evaluate(() => I18n.apply('zh-CN'));
+  await page.close();
+});
+
+test('"Minimise after submit" keeps the user\'s choice across page loads', async () => {
+  const page = await openSettledPage();
+  assert.equal(await page.isChecked('#autoCloseToggle'), true, 'on until the user turns it off');
+  for (const wanted of [false, true]) {
+    await page.click('.auto-close-switch');
+    await page.waitForFunction((w) => State.currentSettings.auto_minimize_enabled === w, wanted);
+    await page.reload();
+    await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+    assert.equal(await page.isChecked('#autoCloseToggle'), wanted);
+  }
+  await page.close();
+});
+
 test('the auto-approve switch asks first, and puts itself back when the change fails', async () => {
   const page = await openSettledPage();
   await page.evaluate(() => Views.switchTab('settings'));

@@ -52,6 +52,7 @@ const char* const DEFAULTS_FILE = R"({
   "bg_image_opacity": 15,
   "sidebar_collapsed": false,
   "show_model_name": true,
+  "auto_minimize_enabled": true,
   "prompt_templates": [
     {
       "name": "继续",
@@ -87,7 +88,7 @@ protected:
 TEST_F(SettingsManagerTest, FreshStoreHoldsTheDefaultsAndWritesNothingUntilAChange) {
     SettingsManager store(dir());
     EXPECT_EQ(store.get_all(), ordered_json::parse(DEFAULTS_FILE));
-    EXPECT_EQ(store.get_all().size(), 34u);
+    EXPECT_EQ(store.get_all().size(), 35u);
     EXPECT_FALSE(std::filesystem::exists(file()));
 
     store.reset();
@@ -174,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"bg_color", R"("not a colour at all!")", R"("not a colour at all!")"},
         ValidationCase{"bg_color", R"("0123456789abcdefghijk")", nullptr},
         ValidationCase{"sidebar_collapsed", "true", "true"}, ValidationCase{"show_model_name", "false", "false"},
+        ValidationCase{"auto_minimize_enabled", "false", "false"},
         ValidationCase{"bg_image_data", R"("data:image/png;base64,AAAA")", R"("data:image/png;base64,AAAA")"},
         ValidationCase{"bg_image_opacity", "101", "100"}, ValidationCase{"bg_image_opacity", "{}", nullptr},
         ValidationCase{"prompt_templates", "{}", nullptr}));
