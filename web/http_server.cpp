@@ -122,6 +122,7 @@ private:
             parser.body_limit(MAX_REPLY_BYTES);
             http::read_header(stream, buffer, parser, error);
             if (error == http::error::body_limit) return refuse(stream, 413, "Request body too large");
+            if (error == http::error::header_limit) return refuse(stream, 431, "Request header too large");
             if (error == http::error::bad_content_length)
                 return diagnostic("[http] ", "Request ended without a response: bad Content-Length");
             if (error) return;
