@@ -31,6 +31,8 @@ const SessionSearch = (() => {
         status.textContent = '';
       }
       status.hidden = !text;
+      // "No match" stands in the list itself; the line under the box only reads it out.
+      status.classList.toggle('visually-hidden', text?.[0] === 'search_no_match');
     });
     const sidebarList = Dom.byId('chatSidebarList');
     sidebarList?.querySelector('.session-search-empty')?.remove();

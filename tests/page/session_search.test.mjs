@@ -5,11 +5,13 @@
 import assert from 'node:assert/strict';
 import { rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
 import { launchBrowser, openZelkPage } from '../support/browser.mjs';
 import { makeHome, startClient, storageDir, submit } from '../support/zelk.mjs';
 import { openConversation, report } from './fixture.mjs';
 
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const SPECIAL = [  // newest first
   { id: 'b0000001', timestamp: '2025-03-07T09:05:00', status: 'completed', custom_title: 'Parser crash', auto_title: 'x',
     summary: 'The build fails', messages: [{ role: 'ai', text: 'The build fails' }, { role: 'user', text: 'look again' }] },
@@ -142,6 +144,33 @@ test('the history panel box searches the same list and shows no match in its own
   await page.waitForFunction(() => document.querySelectorAll('#historyList .history-item').length === 100);
   assert.equal(await page.locator('#historyPanel.visible').count(), 1);
   await page.click('#historyPanel .history-close');
+});
+
+// The serious and critical findings of axe, once transitions have ended.
+async function axeFindings() {
+  await page.waitForTimeout(350);
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations);
+  return violations.filter((v) => ['serious', 'critical'].includes(v.impact))
+    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+test('axe finds no serious fault in the searched and the unmatched lists, dark and light', async () => {
+  for (const colour of ['#1e1e2e', '#f5f5fa']) {
+    await page.evaluate((c) => { Theme.applyAutoContrast(c); Views.applyChatStyle('chat'); }, colour);
+    for (const text of ['parser', 'nothing like this']) {
+      await page.fill('#chatSidebarSearch', text);
+      await page.waitForFunction(() => document.querySelector('#chatSidebarSearchStatus').textContent !== '');
+      assert.deepEqual(await axeFindings(), [], `${colour} sidebar "${text}"`);
+    }
+    await page.evaluate(() => Views.applyChatStyle('classic'));
+    await page.click('.tab-button[data-i18n="tab_history"]');
+    await page.waitForSelector('#historyPanel.visible');
+    assert.deepEqual(await axeFindings(), [], `${colour} history panel, no match`);
+    await page.fill('#historySearch', '');
+    await page.click('#historyPanel .history-close');
+  }
+  await page.evaluate(() => { Theme.applyAutoContrast('#1e1e2e'); Views.applyChatStyle('chat'); });
 });
 
 test('the box and its state follow the language', async () => {
