@@ -3,6 +3,9 @@
 // whatever escapes the file's JSON uses.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "base/caseless_finder.h"
 #include "store/record_search.h"
 #include "store/session_manager.h"
@@ -149,6 +152,41 @@ TEST_F(SessionSearchTest, FindsAChangeBeforeItIsSavedAndAfterTheStoreIsReadAgain
     EXPECT_EQ(ordered_json::parse(again.search_json(finder, 0, 10))["total"], 0);  // Ü is not U
     const CaselessFinder fine("FINE");
     EXPECT_EQ(ordered_json::parse(again.search_json(fine, 0, 10))["total"], 1);
+}
+
+// The search reads the records' texts without the store's lock while the writer replaces
+// them (run under the thread sanitizer with the concurrency label).
+TEST_F(SessionSearchTest, SearchesWhileTheStoreChangesAndSaves) {
+    std::atomic<bool> done{false};
+    std::thread changes([&] {
+        std::vector<std::string> ids;
+        for (int i = 0; i < 120; ++i) {
+            store_.force_new_conversation();
+            ids.push_back(store_.create_session(i % 2 ? "Needle " + std::to_string(i) : "other", "/p")["id"]);
+            store_.complete_session("reply", {});
+            if (i % 10 == 9) store_.flush();
+            if (i % 7 == 6) store_.delete_session(ids[static_cast<std::size_t>(i) / 2]);
+            if (i % 5 == 4) store_.rename_session(ids.back(), "renamed needle");
+        }
+        done = true;
+    });
+    int searches = 0;
+    while (!done || searches == 0) {
+        const ordered_json body = search("NEEDLE", 0, 500);
+        ASSERT_EQ(body["sessions"].size(), body["total"].get<std::size_t>());
+        for (const auto& entry : body["sessions"]) {
+            const std::string shown = entry.value("custom_title", entry["summary"].get<std::string>());
+            EXPECT_NE(shown.find("eedle"), std::string::npos) << entry.dump();
+        }
+        ++searches;
+    }
+    changes.join();
+    ASSERT_TRUE(store_.flush());
+    std::size_t expected = 0;
+    for (const auto& record : store_.get_all_sessions()) {
+        expected += record["summary"].get<std::string>().starts_with("Needle") || record.contains("custom_title");
+    }
+    EXPECT_EQ(search("needle", 0, 500)["total"], expected);
 }
 
 TEST_F(SessionSearchTest, ReadsAFileWrittenWithEscapesElsewhere) {
