@@ -1,5 +1,7 @@
 #include "store/session_manager.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -587,15 +589,24 @@ std::string SessionManager::search_json(const CaselessFinder& text, std::size_t 
         if (record.id && search.mentions(record.text)) found.insert(std::move(*record.id));
         record.owner.reset();
     }
-    std::lock_guard lock(mutex_);
-    std::size_t total = 0;
-    std::vector<const std::string*> entries;
-    for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
-        if (!it->fields.id || !found.count(*it->fields.id)) continue;  // no match, or new since
-        if (total >= offset && total - offset < limit) entries.push_back(&it->fields.light);
-        ++total;
+    std::string body;
+    {
+        std::lock_guard lock(mutex_);
+        std::size_t total = 0;
+        std::vector<const std::string*> entries;
+        for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
+            if (!it->fields.id || !found.count(*it->fields.id)) continue;  // no match, or new since
+            if (total >= offset && total - offset < limit) entries.push_back(&it->fields.light);
+            ++total;
+        }
+        body = listing_body(total, offset, entries);
     }
-    return listing_body(total, offset, entries);
+    stored = {};
+    found = {};
+    // The search's buffers, freed, would otherwise stay with the allocator of the thread that
+    // made it: one such reserve per connection thread that ever searched.
+    malloc_trim(0);
+    return body;
 }
 
 std::optional<ordered_json> SessionManager::get_session(const std::string& session_id) const {
