@@ -48,6 +48,10 @@ std::string file_url(std::string_view absolute_path) {
 }
 
 std::string percent_decode(std::string_view text, bool plus_as_space) {
+    return utf8::repair(percent_decode_bytes(text, plus_as_space));
+}
+
+std::string percent_decode_bytes(std::string_view text, bool plus_as_space) {
     std::string bytes;
     bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -61,7 +65,7 @@ std::string percent_decode(std::string_view text, bool plus_as_space) {
             bytes += c;
         }
     }
-    return utf8::repair(bytes);
+    return bytes;
 }
 
 std::optional<std::string> first_form_value(std::string_view body, std::string_view field) {

@@ -16,6 +16,8 @@ std::string file_url(std::string_view absolute_path);
 // %XX sequences decoded (malformed ones kept as written), '+' read as a space when asked;
 // bytes that do not form UTF-8 become U+FFFD.
 std::string percent_decode(std::string_view text, bool plus_as_space);
+// The same decoding, with the bytes left as they are, UTF-8 or not.
+std::string percent_decode_bytes(std::string_view text, bool plus_as_space);
 
 // First non-empty value of a field in an application/x-www-form-urlencoded body; fields
 // without "=" or with an empty value do not count.

@@ -1,5 +1,7 @@
 #include "store/session_manager.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "base/json_members.h"
 #include "base/local_time.h"
 #include "base/utf8.h"
+#include "store/record_search.h"
 
 namespace zelk {
 namespace {
@@ -60,6 +63,21 @@ bool has_status(const RecordFields& fields, std::string_view status) { return fi
 bool has_id(const RecordFields& fields, const std::string& id) { return fields.id == id; }
 
 constexpr std::string_view RECORD_SEPARATOR = ",\n  ";
+
+// The body of a listing: light entries, newest first.
+std::string listing_body(std::size_t total, std::size_t offset, const std::vector<const std::string*>& entries) {
+    std::size_t size = 64;
+    for (const std::string* entry : entries) size += entry->size() + 2;
+    std::string out;
+    out.reserve(size);
+    out += "{\"total\": " + std::to_string(total) + ", \"offset\": " + std::to_string(offset) + ", \"sessions\": [";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i != 0) out += ", ";
+        out += *entries[i];
+    }
+    out += "]}";
+    return out;
+}
 
 
 
@@ -538,14 +556,57 @@ std::string SessionManager::session_list_json(std::size_t offset, std::size_t li
     wait_until_loaded();
     std::lock_guard lock(mutex_);
     const std::size_t total = sessions_.size();
-    std::string out = "{\"total\": " + std::to_string(total) + ", \"offset\": " + std::to_string(offset) +
-                      ", \"sessions\": [";
-    for (std::size_t i = offset; i < total && i - offset < limit; ++i) {
-        if (i != offset) out += ", ";
-        out += sessions_[total - 1 - i].fields.light;
+    std::vector<const std::string*> entries;
+    for (std::size_t i = offset; i < total && i - offset < limit; ++i) entries.push_back(&sessions_[total - 1 - i].fields.light);
+    return listing_body(total, offset, entries);
+}
+
+std::string SessionManager::search_json(const CaselessFinder& text, std::size_t offset, std::size_t limit) const {
+    // The texts, newest first, each kept alive by its owner while it is read unlocked.
+    struct Stored {
+        std::string_view text;
+        std::shared_ptr<const void> owner;
+        std::optional<std::string> id;
+    };
+    std::vector<Stored> stored;
+    wait_until_loaded();
+    {
+        std::lock_guard lock(mutex_);
+        stored.reserve(sessions_.size());
+        for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
+            if (it->text.empty()) {  // changed and not yet saved: its text as the next save writes it
+                auto text_now = std::make_shared<const std::string>(record_text(*it->record));
+                stored.push_back({*text_now, text_now, it->fields.id});
+            } else {
+                stored.push_back({it->text, it->text_owner, it->fields.id});
+            }
+        }
     }
-    out += "]}";
-    return out;
+    // A record is found again by its id (one without an id cannot be opened either).
+    std::unordered_set<std::string> found;
+    RecordSearch search(text);
+    for (Stored& record : stored) {
+        if (record.id && search.mentions(record.text)) found.insert(std::move(*record.id));
+        record.owner.reset();
+    }
+    std::string body;
+    {
+        std::lock_guard lock(mutex_);
+        std::size_t total = 0;
+        std::vector<const std::string*> entries;
+        for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
+            if (!it->fields.id || !found.count(*it->fields.id)) continue;  // no match, or new since
+            if (total >= offset && total - offset < limit) entries.push_back(&it->fields.light);
+            ++total;
+        }
+        body = listing_body(total, offset, entries);
+    }
+    stored = {};
+    found = {};
+    // The search's buffers, freed, would otherwise stay with the allocator of the thread that
+    // made it: one such reserve per connection thread that ever searched.
+    malloc_trim(0);
+    return body;
 }
 
 std::optional<ordered_json> SessionManager::get_session(const std::string& session_id) const {

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/caseless_finder.h"
 #include "store/feedback_result.h"
 #include "store/record_index.h"
 #include "store/store_file.h"
@@ -80,6 +81,10 @@ public:
     std::string sessions_json() const;
     // The light listing body of GET /api/session-list (newest first), serialised.
     std::string session_list_json(std::size_t offset, std::size_t limit) const;
+    // The same body for the conversations that mention `text` (see RecordSearch), newest
+    // first; "total" counts those. The records are read from the texts the store holds, after
+    // the lock is released, and none stays parsed.
+    std::string search_json(const CaselessFinder& text, std::size_t offset, std::size_t limit) const;
     std::optional<ordered_json> get_session(const std::string& session_id) const;
     // Runs `visit` on the current record under the store's lock, without a copy.
     // False (and `visit` not run) when there is no current record.

@@ -11,6 +11,7 @@
 #include "base/json_file.h"
 #include "base/json_input.h"
 #include "base/json_members.h"
+#include "base/percent_encoding.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "store/vscode_bridge.h"
@@ -65,25 +66,58 @@ std::optional<std::uint64_t> plain_decimal(std::string_view text) {
 struct ListingPage {
     std::uint64_t offset = 0;
     std::uint64_t limit = 100;
+    std::size_t offset_in_memory() const { return static_cast<std::size_t>(std::min<std::uint64_t>(offset, SIZE_MAX)); }
 };
 constexpr std::uint64_t LISTING_MAX_LIMIT = 500;
 
-std::optional<ListingPage> listing_page(std::string_view query) {
-    ListingPage page;
+// Calls `visit(name, value)` for each member of a query string, in order.
+template <typename Visit>
+void for_each_query_member(std::string_view query, Visit&& visit) {
     while (!query.empty()) {
         const std::size_t amp = query.find('&');
         const std::string_view member = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
         const std::size_t equals = member.find('=');
-        const std::string_view name = member.substr(0, equals);
-        const std::string_view value = equals == std::string_view::npos ? std::string_view{} : member.substr(equals + 1);
-        if (name != "offset" && name != "limit") continue;
-        const auto number = plain_decimal(value);
-        if (!number || (name == "limit" && *number == 0)) return std::nullopt;
-        (name == "offset" ? page.offset : page.limit) = *number;
+        visit(member.substr(0, equals),
+              equals == std::string_view::npos ? std::string_view{} : member.substr(equals + 1));
     }
+}
+
+std::optional<ListingPage> listing_page(std::string_view query) {
+    ListingPage page;
+    bool valid = true;
+    for_each_query_member(query, [&](std::string_view name, std::string_view value) {
+        if (name != "offset" && name != "limit") return;
+        const auto number = plain_decimal(value);
+        if (!number || (name == "limit" && *number == 0)) valid = false;
+        else (name == "offset" ? page.offset : page.limit) = *number;
+    });
+    if (!valid) return std::nullopt;
     page.limit = std::min(page.limit, LISTING_MAX_LIMIT);
     return page;
+}
+
+// The text a search asks for: the last "q" of the query, percent-decoded ('+' a space),
+// without the white space around it. Longer texts are refused, not cut.
+constexpr std::size_t SEARCH_TEXT_LIMIT = 200;  // code points
+struct SearchText {
+    std::string text;
+    const char* error = nullptr;
+};
+
+SearchText search_text(std::string_view query) {
+    std::string_view raw;
+    for_each_query_member(query, [&](std::string_view name, std::string_view value) {
+        if (name == "q") raw = value;
+    });
+    // Far beyond the limit even as %XX triplets of 4-byte characters: not decoded at all.
+    if (raw.size() > SEARCH_TEXT_LIMIT * 12) return {{}, "Search text too long"};
+    const std::string bytes = percent_decode_bytes(raw, true);
+    if (!utf8::is_valid(bytes)) return {{}, "Search text is not UTF-8"};
+    SearchText result{text::strip_utf8(bytes)};
+    if (result.text.empty()) result.error = "Empty search text";
+    else if (utf8::length(result.text) > SEARCH_TEXT_LIMIT) result.error = "Search text too long";
+    return result;
 }
 
 ordered_json ok_reply() { return {{"status", "ok"}}; }
@@ -142,6 +176,8 @@ void FeedbackHandler::do_GET() {
         response_ = {200, JSON_CONTENT_TYPE, NO_CACHE, sessions.sessions_json()};
     } else if (path_ == "/api/session-list") {
         handle_session_list();
+    } else if (path_ == "/api/session-search") {
+        handle_session_search();
     } else if (path_ == "/api/current-session") {
         _json_response(current_session_reply());
     } else if (path_.starts_with(SESSION_PREFIX)) {
@@ -290,9 +326,21 @@ void FeedbackHandler::handle_session_list() {
         _json_response(status_error("Invalid query"), 400);
         return;
     }
-    const auto offset = static_cast<std::size_t>(std::min<std::uint64_t>(page->offset, SIZE_MAX));
     response_ = HttpResponse{200, JSON_CONTENT_TYPE, NO_CACHE,
-                             core_._session_mgr.session_list_json(offset, static_cast<std::size_t>(page->limit))};
+                             core_._session_mgr.session_list_json(page->offset_in_memory(), page->limit)};
+}
+
+void FeedbackHandler::handle_session_search() {
+    const std::string_view query = query_of(request_.target);
+    const auto page = listing_page(query);
+    const SearchText wanted = search_text(query);
+    if (!page || wanted.error) {
+        _json_response(status_error(page ? wanted.error : "Invalid query"), 400);
+        return;
+    }
+    const CaselessFinder finder(wanted.text);
+    response_ = HttpResponse{200, JSON_CONTENT_TYPE, NO_CACHE,
+                             core_._session_mgr.search_json(finder, page->offset_in_memory(), page->limit)};
 }
 
 void FeedbackHandler::handle_vscode_auto_approve() {

@@ -54,6 +54,7 @@ private:
     const std::string& body_text() const;
     void handle_rename(const std::string& session_id);
     void handle_session_list();
+    void handle_session_search();
     void handle_vscode_auto_approve();
     nlohmann::ordered_json current_session_reply();
     nlohmann::ordered_json summary_history_reply();

@@ -160,6 +160,7 @@ private:
             stream.read_within(limits_.http_header);
             http::read_header(stream, buffer, parser, error);
             if (error == http::error::body_limit) return refuse(stream, 413, "Request body too large");
+            if (error == http::error::header_limit) return refuse(stream, 431, "Request header too large");
             if (error == http::error::bad_content_length)
                 return diagnostic("[http] ", "Request ended without a response: bad Content-Length");
             if (error) return;

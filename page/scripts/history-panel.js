@@ -84,7 +84,7 @@ const HistoryPanel = (() => {
     shownGeneration = SessionList.generation;
     shownCount = 0;
     if (SessionList.allSessions.length === 0) {
-      historyList.appendChild(I18n.label(line('history-empty', ''), 'history_empty'));
+      historyList.appendChild(I18n.label(line('history-empty', ''), SessionList.query ? 'search_no_match' : 'history_empty'));
       return;
     }
     appendEntries(0);

@@ -1,6 +1,7 @@
 // The stored conversations as both lists show them: light entries, newest first, fetched
-// a page at a time, and the changes the user makes to them (rename, delete, clear). Every
-// change is made by the web service; the list is then fetched again from its start.
+// a page at a time (only those that hold the search text, while there is one), and the
+// changes the user makes to them (rename, delete, clear). Every change is made by the web
+// service; the list is then fetched again from its start.
 const SessionList = (() => {
   const PAGE_SIZE = 100;
   // A list scrolled to within this distance of its end fetches the next page.
@@ -12,14 +13,18 @@ const SessionList = (() => {
   // older list is never appended to a newer one.
   let generation = 0;
   let moreInFlight = false;
+  // The search text the list is narrowed to; '' for the whole list.
+  let query = '';
 
   function pageUrl(offset) {
+    if (query) return `/api/session-search?q=${encodeURIComponent(query)}&offset=${offset}&limit=${PAGE_SIZE}`;
     return `/api/session-list?offset=${offset}&limit=${PAGE_SIZE}`;
   }
 
   // Fetches the first page again. Overlapping reloads: the answer that arrives last wins.
   // True when the list was taken over; a failure is written to the console only.
   async function load() {
+    const askedFor = query;
     let answer;
     try {
       answer = await Dom.fetchJson(pageUrl(0));
@@ -27,6 +32,8 @@ const SessionList = (() => {
       console.error('Failed to load sessions:', error);
       return false;
     }
+    // An answer for a search text typed over meanwhile is not the list any more.
+    if (askedFor !== query) return false;
     allSessions = Array.isArray(answer.sessions) ? answer.sessions : [];
     total = Number(answer.total) || 0;
     generation += 1;
@@ -41,9 +48,10 @@ const SessionList = (() => {
     moreInFlight = true;
     const from = allSessions.length;
     const askedIn = generation;
+    const askedFor = query;
     try {
       const answer = await Dom.fetchJson(pageUrl(from));
-      if (askedIn !== generation || allSessions.length !== from || !Array.isArray(answer.sessions)) return -1;
+      if (askedIn !== generation || askedFor !== query || allSessions.length !== from || !Array.isArray(answer.sessions)) return -1;
       allSessions = allSessions.concat(answer.sessions);
       total = Number(answer.total) || allSessions.length;
       document.dispatchEvent(new CustomEvent('zelk:sessions-more', { detail: { from } }));
@@ -139,8 +147,16 @@ const SessionList = (() => {
     return true;
   }
 
+  // Narrows the list to the conversations that hold `text` ('' for all) and fetches it.
+  function search(text) {
+    query = text;
+    return load();
+  }
+
   return {
     get allSessions() { return allSessions; },
+    get query() { return query; },
+    search,
     get total() { return total; },
     get generation() { return generation; },
     load, loadMore, pageInWhenNearEnd, find, sessionUrl, fetchRecord, rename, remove, clearAll, actionButton,

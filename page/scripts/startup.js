@@ -17,6 +17,7 @@ const Startup = (() => {
     Attachments.install();
     ImageViewer.install();
     Sidebar.install();
+    SessionSearch.install();
     Sidebar.load();
     Status.showProjectPathFromServer();
     ChatList.install();
