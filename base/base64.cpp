@@ -15,11 +15,11 @@ constexpr std::array<signed char, 256> make_table() {
 }
 constexpr auto DECODE_TABLE = make_table();
 
-}  // namespace
-
-std::string decode_base64(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() / 4 * 3 + 3);
+// Writes the bytes to `out` and returns their count. `out` may be the text's own first
+// byte: each group is written only after its four characters were read, and three bytes
+// never overtake four characters.
+std::size_t decode_into(std::string_view text, char* out) {
+    std::size_t written = 0;
     unsigned int group = 0;
     int group_length = 0;  // data characters of the current group of four
     int pads = 0;
@@ -28,10 +28,10 @@ std::string decode_base64(std::string_view text) {
             // Padding that completes a group of two or three data characters ends the data.
             if (group_length >= 2 && group_length + ++pads >= 4) {
                 if (group_length == 2) {
-                    out += static_cast<char>((group >> 4) & 0xFF);
+                    out[written++] = static_cast<char>((group >> 4) & 0xFF);
                 } else {
-                    out += static_cast<char>((group >> 10) & 0xFF);
-                    out += static_cast<char>((group >> 2) & 0xFF);
+                    out[written++] = static_cast<char>((group >> 10) & 0xFF);
+                    out[written++] = static_cast<char>((group >> 2) & 0xFF);
                 }
                 group_length = 0;
                 break;
@@ -43,9 +43,9 @@ std::string decode_base64(std::string_view text) {
         pads = 0;
         group = (group << 6) | static_cast<unsigned int>(value);
         if (++group_length == 4) {
-            out += static_cast<char>((group >> 16) & 0xFF);
-            out += static_cast<char>((group >> 8) & 0xFF);
-            out += static_cast<char>(group & 0xFF);
+            out[written++] = static_cast<char>((group >> 16) & 0xFF);
+            out[written++] = static_cast<char>((group >> 8) & 0xFF);
+            out[written++] = static_cast<char>(group & 0xFF);
             group = 0;
             group_length = 0;
         }
@@ -55,7 +55,19 @@ std::string decode_base64(std::string_view text) {
             throw std::invalid_argument("Invalid base64-encoded string: number of data characters cannot be 1 more than a multiple of 4");
         throw std::invalid_argument("Incorrect padding");
     }
+    return written;
+}
+
+}  // namespace
+
+std::string decode_base64(std::string_view text) {
+    std::string out(text.size() / 4 * 3 + 3, '\0');
+    out.resize(decode_into(text, out.data()));
     return out;
+}
+
+void decode_base64_in_place(std::string& text) {
+    text.resize(decode_into(text, text.data()));
 }
 
 }  // namespace zelk

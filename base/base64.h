@@ -9,5 +9,8 @@ namespace zelk {
 // is complete. Throws std::invalid_argument when the data characters do not end on a whole
 // group ("Incorrect padding").
 std::string decode_base64(std::string_view text);
+// The same, the bytes replacing the text in its own buffer, so no second copy is made. On
+// failure the text is left partly overwritten.
+void decode_base64_in_place(std::string& text);
 
 }  // namespace zelk

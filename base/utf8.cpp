@@ -116,4 +116,12 @@ std::string_view suffix(std::string_view valid_text, std::size_t count) {
     return valid_text;
 }
 
+std::string_view prefix_within_bytes(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    std::size_t end = max_bytes;
+    // Back over continuation bytes to the start of the character the cut would split.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 }  // namespace zelk::utf8

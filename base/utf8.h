@@ -20,5 +20,7 @@ std::size_t length(std::string_view valid_text);
 std::string_view prefix(std::string_view valid_text, std::size_t count);
 // The last `count` code points of valid UTF-8.
 std::string_view suffix(std::string_view valid_text, std::size_t count);
+// The longest prefix of at most `max_bytes` bytes that ends on a character boundary.
+std::string_view prefix_within_bytes(std::string_view text, std::size_t max_bytes);
 
 }  // namespace zelk::utf8

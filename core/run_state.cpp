@@ -107,7 +107,8 @@ WaitOutcome RunState::wait_for_reply(const WaitTicket& ticket, WaitLimits limits
         slot_signal_.wait(lock, ended);
     if (active_ == ticket) waiting_ = false;
 
-    if (ticket->result) return {WaitOutcome::Kind::Reply, *ticket->result};
+    // Moved out: the slot keeps an empty reply, which still marks the wait as answered.
+    if (ticket->result) return {WaitOutcome::Kind::Reply, std::move(*ticket->result)};
     if (ticket->superseded) return {WaitOutcome::Kind::Superseded, {}};
     if (ticket->cancelled) {
         wait_ended_ = WAIT_ENDED_CANCELLED;

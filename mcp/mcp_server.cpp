@@ -62,10 +62,10 @@ struct McpServer::Session : std::enable_shared_from_this<Session> {
     TaskRegistry tasks;
 
     void handle_line(std::string_view raw);
-    void handle_message(const ordered_json& message);
-    void handle_request(const ordered_json& id, const std::string& method, const ordered_json& params);
+    void handle_message(ordered_json& message);
+    void handle_request(const ordered_json& id, const std::string& method, ordered_json& params);
     void handle_initialize(const ordered_json& id, const ordered_json& params);
-    void handle_tool_call(const ordered_json& id, const ordered_json& params);
+    void handle_tool_call(const ordered_json& id, ordered_json& params);
     void start_task(const ordered_json& id, const std::string& tool, ordered_json arguments,
                     std::optional<ordered_json> progress_token, const ordered_json& task);
     bool start_call(std::shared_ptr<ToolCallContext> ctx, const std::string& tool, ordered_json arguments,
@@ -76,8 +76,8 @@ struct McpServer::Session : std::enable_shared_from_this<Session> {
     void end_task(const std::string& task_id, ordered_json result);
     void answer_waiters(const TaskEnd& end);
     void handle_cancelled(const ordered_json& params);
-    ordered_json call_result(const std::string& tool, const ordered_json& arguments, ToolCallContext& ctx);
-    ordered_json run_tool(const std::string& tool, const ordered_json& arguments, ToolCallContext& ctx);
+    ordered_json call_result(const std::string& tool, ordered_json arguments, ToolCallContext& ctx);
+    ordered_json run_tool(const std::string& tool, ordered_json arguments, ToolCallContext& ctx);
     const Tool* find_tool(const std::string& name) const;
     void forget_call(const ordered_json& id);
     ordered_json tool_list(bool with_tasks) const;
@@ -141,7 +141,7 @@ void McpServer::Session::handle_line(std::string_view line) {
     }
 }
 
-void McpServer::Session::handle_message(const ordered_json& message) {
+void McpServer::Session::handle_message(ordered_json& message) {
     if (!message.is_object()) {
         writer->send_error(nullptr, INVALID_REQUEST, "Invalid Request");
         return;
@@ -160,7 +160,10 @@ void McpServer::Session::handle_message(const ordered_json& message) {
         return;
     }
     const std::string method = method_it->get<std::string>();
-    const ordered_json params = message.value("params", ordered_json::object());
+    // Worked on in place: a call's arguments, maybe hundreds of megabytes, are moved on, not copied.
+    ordered_json no_params = ordered_json::object();
+    const auto params_it = message.find("params");
+    ordered_json& params = params_it == message.end() ? no_params : *params_it;
 
     if (!has_id) {  // notifications are never answered
         if (method == "notifications/cancelled") handle_cancelled(params);
@@ -173,8 +176,7 @@ void McpServer::Session::handle_message(const ordered_json& message) {
     handle_request(id, method, params);
 }
 
-void McpServer::Session::handle_request(const ordered_json& id, const std::string& method,
-                                        const ordered_json& params) {
+void McpServer::Session::handle_request(const ordered_json& id, const std::string& method, ordered_json& params) {
     if (method == "ping") {
         writer->send_result(id, ordered_json::object());
     } else if (method == "initialize") {
@@ -220,18 +222,16 @@ const Tool* McpServer::Session::find_tool(const std::string& name) const {
     return nullptr;
 }
 
-ordered_json McpServer::Session::run_tool(const std::string& tool, const ordered_json& arguments,
-                                          ToolCallContext& ctx) {
-    if (const Tool* entry = find_tool(tool)) return entry->handler(arguments, ctx);
+ordered_json McpServer::Session::run_tool(const std::string& tool, ordered_json arguments, ToolCallContext& ctx) {
+    if (const Tool* entry = find_tool(tool)) return entry->handler(std::move(arguments), ctx);
     if (unknown_tool) return unknown_tool(tool, arguments, ctx);
     throw std::runtime_error("Unknown tool: " + tool);
 }
 
 // The CallToolResult of one run: a throwing tool becomes a tool error with its text.
-ordered_json McpServer::Session::call_result(const std::string& tool, const ordered_json& arguments,
-                                             ToolCallContext& ctx) {
+ordered_json McpServer::Session::call_result(const std::string& tool, ordered_json arguments, ToolCallContext& ctx) {
     try {
-        return ordered_json{{"content", run_tool(tool, arguments, ctx)}, {"isError", false}};
+        return ordered_json{{"content", run_tool(tool, std::move(arguments), ctx)}, {"isError", false}};
     } catch (const std::exception& error) {
         return error_result(error.what());
     }
@@ -242,14 +242,15 @@ void McpServer::Session::forget_call(const ordered_json& id) {
     running_calls.erase(id_key(id));
 }
 
-void McpServer::Session::handle_tool_call(const ordered_json& id, const ordered_json& params) {
+void McpServer::Session::handle_tool_call(const ordered_json& id, ordered_json& params) {
     auto name = params.find("name");
     if (name == params.end() || !name->is_string()) {
         writer->send_error(id, INVALID_PARAMS, "Invalid params: name must be a string");
         return;
     }
-    ordered_json arguments = params.value("arguments", ordered_json::object());
-    if (arguments.is_null()) arguments = ordered_json::object();
+    ordered_json arguments = ordered_json::object();
+    if (const auto given = params.find("arguments"); given != params.end() && !given->is_null())
+        arguments = std::move(*given);
     if (!arguments.is_object()) {
         writer->send_error(id, INVALID_PARAMS, "Invalid params: arguments must be an object");
         return;
@@ -289,7 +290,7 @@ bool McpServer::Session::start_call(std::shared_ptr<ToolCallContext> ctx, const 
                                     ordered_json arguments, std::function<void(ordered_json result)> done) {
     try {
         std::thread([self = shared_from_this(), ctx = std::move(ctx), tool, arguments = std::move(arguments),
-                     done = std::move(done)] { done(self->call_result(tool, arguments, *ctx)); })
+                     done = std::move(done)]() mutable { done(self->call_result(tool, std::move(arguments), *ctx)); })
             .detach();
         return true;
     } catch (const std::system_error& error) {

@@ -24,8 +24,9 @@ inline const std::vector<std::string> SUPPORTED_PROTOCOL_VERSIONS = {
 inline ordered_json text_content(std::string text) { return ordered_json{{"type", "text"}, {"text", std::move(text)}}; }
 
 // Returns the `content` array of the result. Throwing reports the failure to the client as a
-// tool error (isError true) with the exception's text.
-using ToolHandler = std::function<ordered_json(const ordered_json& arguments, ToolCallContext& ctx)>;
+// tool error (isError true) with the exception's text. The arguments are handed over whole,
+// so a tool can move a large member out instead of copying it.
+using ToolHandler = std::function<ordered_json(ordered_json arguments, ToolCallContext& ctx)>;
 // The same for a name no tool was registered under.
 using UnknownToolHandler =
     std::function<ordered_json(const std::string& name, const ordered_json& arguments, ToolCallContext& ctx)>;

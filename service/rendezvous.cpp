@@ -238,8 +238,10 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, con
     return outcome;
 }
 
-ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::ToolCallContext& ctx) {
-    std::string summary = string_member(arguments, "summary", "我已完成了您请求的任务。");
+ordered_json zelk_back(ServiceCore& core, ordered_json arguments, mcp::ToolCallContext& ctx) {
+    std::string summary = "我已完成了您请求的任务。";
+    if (const auto given = arguments.find("summary"); given != arguments.end() && given->is_string())
+        summary = std::move(given->get_ref<std::string&>());  // moved: a report may be hundreds of megabytes
     const std::string project_dir = string_member(arguments, "project_directory", ".");
     std::string model_name = string_member(arguments, "model_name", "");
 
@@ -289,8 +291,9 @@ ordered_json zelk_back(ServiceCore& core, const ordered_json& arguments, mcp::To
     ordered_json content;
     // Composed while the store holds the record, which saves copying a long conversation.
     bool found = core._session_mgr.visit_current_session(
-        [&](const ordered_json& conversation) { content = compose_tool_result(outcome.result, &conversation); });
-    return found ? content : compose_tool_result(outcome.result, nullptr);
+        [&](const ordered_json& conversation) { content = compose_tool_result(std::move(outcome.result), &conversation); });
+    if (found) return content;
+    return compose_tool_result(std::move(outcome.result), nullptr);
 }
 
 }  // namespace zelk

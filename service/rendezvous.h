@@ -24,7 +24,7 @@ inline constexpr const char* NOTHING_TO_WAIT_FOR_TEXT =
 inline constexpr const char* SUPERSEDED_TEXT = "[已被取代] 新的 zelk_back 调用接管了用户反馈，本次调用不再等待。";
 
 // The zelk_back tool: returns the content items of its result.
-nlohmann::ordered_json zelk_back(ServiceCore& core, const nlohmann::ordered_json& arguments, mcp::ToolCallContext& ctx);
+nlohmann::ordered_json zelk_back(ServiceCore& core, nlohmann::ordered_json arguments, mcp::ToolCallContext& ctx);
 
 // Blocks until the wait for this call ends. `on_ticket` receives the call's claim on the
 // feedback slot as soon as it exists (so a cancellation can reach it).

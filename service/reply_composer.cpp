@@ -122,7 +122,7 @@ void add_history_block(std::vector<std::string>& parts, const ordered_json& conv
 
 }  // namespace
 
-ordered_json compose_tool_result(const FeedbackResult& result, const ordered_json* conversation) {
+ordered_json compose_tool_result(FeedbackResult result, const ordered_json* conversation) {
     // What follows the reply: the attachments and the instructions. File lists are held to a
     // share of the budget, so that many attachments leave room for the conversation.
     std::vector<std::string> after_reply;
@@ -180,16 +180,26 @@ ordered_json compose_tool_result(const FeedbackResult& result, const ordered_jso
         parts.push_back(context_footer);
     }
     if (conversation && conversation->is_object()) add_history_block(parts, *conversation, left);
-    parts.push_back(reply_header + result.feedback);
+    // The reply, which may be hundreds of megabytes, is copied once: into the joined text.
+    const std::size_t reply_at = parts.size();
+    parts.push_back(reply_header);
     parts.insert(parts.end(), std::make_move_iterator(after_reply.begin()), std::make_move_iterator(after_reply.end()));
 
+    std::size_t size = result.feedback.size();
+    for (const std::string& part : parts) size += part.size() + 1;
     std::string text;
-    for (size_t i = 0; i < parts.size(); ++i) text += (i ? "\n" : "") + parts[i];
+    text.reserve(size);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) text += '\n';
+        text += parts[i];
+        if (i == reply_at) text += result.feedback;
+    }
+    std::string().swap(result.feedback);
 
-    ordered_json content = ordered_json::array({mcp::text_content(text)});
-    for (const ImageAttachment& image : result.images) {
+    ordered_json content = ordered_json::array({mcp::text_content(std::move(text))});
+    for (ImageAttachment& image : result.images) {
         if (image.data.empty() || image.mimeType.empty()) continue;
-        content.push_back({{"type", "image"}, {"data", image.data}, {"mimeType", image.mimeType}});
+        content.push_back({{"type", "image"}, {"data", std::move(image.data)}, {"mimeType", image.mimeType}});
     }
     return content;
 }

@@ -13,7 +13,8 @@ namespace zelk {
 inline constexpr std::size_t RESULT_TEXT_BUDGET = 20000;
 
 // `conversation` is the current conversation record, or null when the store has none.
-// Returns the content items: one text item, then one image item per usable image.
-nlohmann::ordered_json compose_tool_result(const FeedbackResult& result, const nlohmann::ordered_json* conversation);
+// Returns the content items: one text item, then one image item per usable image. The
+// reply's text and images are moved into them.
+nlohmann::ordered_json compose_tool_result(FeedbackResult result, const nlohmann::ordered_json* conversation);
 
 }  // namespace zelk

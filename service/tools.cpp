@@ -82,7 +82,7 @@ std::unique_ptr<mcp::McpServer> make_mcp_server(ServiceCore& core) {
         "[Corvane AI] 向用户展示AI的工作结果，并等待用户通过Corvane AI Web界面提供反馈。当需要通过Corvane "
         "AI与用户交互时使用此工具。每次回复用户时必须调用此工具，不要直接在聊天中回复。",
         {{"type", "object"}, {"properties", std::move(feedback_properties)}},
-        [&core](const ordered_json& arguments, mcp::ToolCallContext& ctx) { return zelk_back(core, arguments, ctx); },
+        [&core](ordered_json arguments, mcp::ToolCallContext& ctx) { return zelk_back(core, std::move(arguments), ctx); },
         mcp::TaskSupport::optional);
 
     app->register_tool(

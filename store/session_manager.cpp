@@ -18,6 +18,14 @@
 namespace zelk {
 namespace {
 
+// Text from outside, repaired only when it needs it: a valid text (a reply may be hundreds
+// of megabytes) is not copied for the check.
+const std::string& repaired(const std::string& text, std::string& storage) {
+    if (utf8::is_valid(text)) return text;
+    storage = utf8::repair(text);
+    return storage;
+}
+
 
 // The writer waits this long before it takes its snapshot, so that the thread it was
 // woken by (a reply being handed over, whose call reads the store next) goes first,
@@ -457,7 +465,8 @@ ordered_json SessionManager::create_session(const std::string& summary_in, const
 
 void SessionManager::update_current_session(const std::string& summary_in) {
     const std::string now = iso_local_timestamp();
-    const std::string summary = utf8::repair(summary_in);
+    std::string repair_storage;
+    const std::string& summary = repaired(summary_in, repair_storage);
     const std::string title = _generate_topic(summary);
     wait_until_loaded();
     std::lock_guard lock(mutex_);
@@ -483,7 +492,8 @@ void SessionManager::force_new_conversation() { force_new_ = true; }
 
 void SessionManager::complete_session(const std::string& feedback_in, const std::vector<ImageAttachment>& images) {
     const std::string now = iso_local_timestamp();
-    const std::string feedback = utf8::repair(feedback_in);
+    std::string repair_storage;
+    const std::string& feedback = repaired(feedback_in, repair_storage);
     const std::string title = _generate_topic_from_user(feedback);
     ordered_json meta = ordered_json::array();
     for (const auto& image : images) meta.push_back(image_meta(image));

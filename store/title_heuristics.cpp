@@ -15,6 +15,12 @@ namespace {
 using text::contains;
 using text::strip;
 
+// The heuristics read a text's head only: a title and a greeting show early, and a text
+// of hundreds of megabytes would otherwise be widened to four bytes a character, several
+// times over.
+constexpr std::size_t SCANNED_BYTES = 64 * 1024;
+std::string_view scanned_head(std::string_view text) { return utf8::prefix_within_bytes(text, SCANNED_BYTES); }
+
 const std::array<std::u32string_view, 10> AI_PREFIXES = {
     U"用户请求", U"用户询问", U"用户提问", U"用户想要", U"用户希望",
     U"用户要求", U"用户需要", U"用户想",   U"用户要",   U"用户",
@@ -165,6 +171,7 @@ std::u32string apply_clause_rules(const std::u32string& text) {
 }  // namespace
 
 bool SessionManager::_is_greeting(std::string_view summary) {
+    summary = scanned_head(summary);
     if (summary.empty()) return false;
     const std::u32string text = utf8::decode(summary);
     static const auto lowered_patterns = [] {
@@ -183,6 +190,7 @@ bool SessionManager::_is_greeting(std::string_view summary) {
 }
 
 std::string SessionManager::_generate_topic(std::string_view summary) {
+    summary = scanned_head(summary);
     if (summary.empty()) return {};
     std::u32string text = strip(utf8::decode(summary));
     for (auto phrase : SKIP_PATTERNS) {
@@ -203,6 +211,7 @@ std::string SessionManager::_generate_topic(std::string_view summary) {
 }
 
 std::string SessionManager::_generate_topic_from_user(std::string_view feedback) {
+    feedback = scanned_head(feedback);
     if (feedback.empty()) return {};
     const Patterns& p = patterns();
     const std::u32string full = strip(utf8::decode(feedback));

@@ -156,8 +156,8 @@ HttpResponse json_reply(const ordered_json& data, unsigned status) {
     return {status, JSON_CONTENT_TYPE, NO_CACHE, dump_line(data)};
 }
 
-FeedbackHandler::FeedbackHandler(ServiceCore& core, const HttpRequest& request)
-    : core_(core), request_(request), path_(path_of(request.target)) {}
+FeedbackHandler::FeedbackHandler(ServiceCore& core, HttpRequest request)
+    : core_(core), request_(std::move(request)), path_(path_of(request_.target)) {}
 
 HttpResponse FeedbackHandler::handle() {
     if (request_.method == "GET")

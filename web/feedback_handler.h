@@ -33,7 +33,8 @@ HttpResponse json_reply(const nlohmann::ordered_json& data, unsigned status = 20
 // one is expected, a store failure); the server then closes the connection.
 class FeedbackHandler {
 public:
-    FeedbackHandler(ServiceCore& core, const HttpRequest& request);
+    // Takes the request over: a reply's body is let go as soon as it has been parsed.
+    FeedbackHandler(ServiceCore& core, HttpRequest request);
     HttpResponse handle();
 
     void do_GET();
@@ -61,7 +62,7 @@ private:
     nlohmann::ordered_json stats_reply();
 
     ServiceCore& core_;
-    const HttpRequest& request_;
+    HttpRequest request_;
     std::string_view path_;
     HttpResponse response_;
 };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -18,25 +19,25 @@
 #include "base/diagnostics.h"
 #include "web/feedback_handler.h"
 #include "base/percent_encoding.h"
+#include "base/utf8.h"
 #include "web/push_channel.h"
 
 namespace zelk {
 namespace {
 
-// The member when present, else the fallback; throws when it is there with another kind.
-std::string text_member(const ordered_json& data, const char* key, std::string fallback = "") {
+// The member when present; throws when it is there with another kind.
+std::string* text_member(ordered_json& data, const char* key) {
     const auto member = data.find(key);
-    if (member == data.end()) return fallback;
+    if (member == data.end()) return nullptr;
     if (!member->is_string()) throw std::invalid_argument(std::string("'") + key + "' is not text");
-    return member->get<std::string>();
+    return &member->get_ref<std::string&>();
 }
 
-const ordered_json& list_member(const ordered_json& data, const char* key) {
-    static const ordered_json EMPTY = ordered_json::array();
+ordered_json* list_member(ordered_json& data, const char* key) {
     const auto member = data.find(key);
-    if (member == data.end()) return EMPTY;
+    if (member == data.end()) return nullptr;
     if (!member->is_array()) throw std::invalid_argument(std::string("'") + key + "' is not a list");
-    return *member;
+    return &*member;
 }
 
 bool is_filled_text(const ordered_json& element, const char* key) {
@@ -44,12 +45,14 @@ bool is_filled_text(const ordered_json& element, const char* key) {
     return member != element.end() && member->is_string() && !member->get_ref<const std::string&>().empty();
 }
 
-std::vector<ImageAttachment> filter_images(const ordered_json& images) {
+// The image data is moved out of the message, not copied.
+std::vector<ImageAttachment> filter_images(ordered_json* images) {
     std::vector<ImageAttachment> kept;
-    for (const ordered_json& image : images) {
+    if (!images) return kept;
+    for (ordered_json& image : *images) {
         if (!image.is_object() || !is_filled_text(image, "data") || !is_filled_text(image, "mimeType")) continue;
         const auto name = image.find("name");
-        kept.push_back({image["data"].get<std::string>(), image["mimeType"].get<std::string>(),
+        kept.push_back({std::move(image["data"].get_ref<std::string&>()), image["mimeType"].get<std::string>(),
                         name != image.end() && name->is_string() ? name->get<std::string>() : "image"});
     }
     return kept;
@@ -66,14 +69,23 @@ std::string safe_file_name(const std::string& name) {
     return safe;
 }
 
+// The longest stored name the file system takes (NAME_MAX on the systems we run on).
+constexpr std::size_t STORED_NAME_MAX = 255;
+// What a stored name gets beside it: a prefix of 13 digits of milliseconds, "-" and up to 4
+// digits of the attempt, and "_"; and while it is written, the temporary file's "." before
+// and ".tmp-XXXXXX" after.
+constexpr std::size_t PREFIX_MAX = 13 + 1 + 4 + 1;
+constexpr std::size_t TEMPORARY_EXTRA = 1 + 11;
+
 // Claims a fresh name in the uploads folder: "millis_name", or "millis-N_name" when that is
 // taken, so two files never share a path, even across threads and processes. The empty
 // file made here is replaced by the content afterwards.
 std::filesystem::path claim_upload_path(const std::filesystem::path& uploads_dir, const std::string& safe_name) {
     const std::string stamp = std::to_string(unix_millis());
+    const std::string stored_name = _shortened_file_name(safe_name, STORED_NAME_MAX - PREFIX_MAX - TEMPORARY_EXTRA);
     for (int attempt = 1;; ++attempt) {
         const std::string prefix = attempt == 1 ? stamp : stamp + "-" + std::to_string(attempt);
-        const auto path = uploads_dir / (prefix + "_" + safe_name);
+        const auto path = uploads_dir / (prefix + "_" + stored_name);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -84,15 +96,20 @@ std::filesystem::path claim_upload_path(const std::filesystem::path& uploads_dir
     }
 }
 
-UploadedFile save_one_file(const std::filesystem::path& uploads_dir, const ordered_json& entry) {
+// The data is decoded where it lies in the message, so a file costs no second copy.
+UploadedFile save_one_file(const std::filesystem::path& uploads_dir, ordered_json& entry) {
     const auto& name = entry["name"];
     if (!name.is_string()) throw std::invalid_argument("file name is not text");
     if (!entry["data"].is_string()) throw std::invalid_argument("file data is not text");
-    const std::string bytes = decode_base64(entry["data"].get_ref<const std::string&>());
+    std::string& bytes = entry["data"].get_ref<std::string&>();
+    decode_base64_in_place(bytes);
     const std::string sent_name = name.get<std::string>();
     const auto path = claim_upload_path(uploads_dir, safe_file_name(sent_name));
     errno = 0;
-    if (!write_file_atomically(path, bytes)) {
+    const bool written = write_file_atomically(path, bytes);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    std::string().swap(bytes);
+    if (!written) {
         const int error = errno;
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
@@ -101,8 +118,7 @@ UploadedFile save_one_file(const std::filesystem::path& uploads_dir, const order
     }
     const auto mime = entry.find("mimeType");
     return {sent_name, path.string(),
-            mime != entry.end() && mime->is_string() ? mime->get<std::string>() : "application/octet-stream",
-            static_cast<std::int64_t>(bytes.size())};
+            mime != entry.end() && mime->is_string() ? mime->get<std::string>() : "application/octet-stream", size};
 }
 
 std::string sent_name_text(const ordered_json& entry) {
@@ -112,11 +128,22 @@ std::string sent_name_text(const ordered_json& entry) {
 
 }  // namespace
 
-std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uploads_dir, const ordered_json& files,
+std::string _shortened_file_name(const std::string& name, std::size_t max_bytes) {
+    if (name.size() <= max_bytes) return name;
+    // The extension is kept whole when it leaves at least half for the rest of the name;
+    // a longer "extension" is just more of the name.
+    const std::size_t dot = name.rfind('.');
+    const bool has_extension = dot != std::string::npos && dot > 0 && name.size() - dot <= max_bytes / 2;
+    const std::string_view extension = has_extension ? std::string_view(name).substr(dot) : std::string_view();
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - extension.size());
+    return std::string(utf8::prefix_within_bytes(stem, max_bytes - extension.size())) + std::string(extension);
+}
+
+std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uploads_dir, ordered_json files,
                                                std::vector<std::string>* unsaved) {
     std::vector<UploadedFile> saved;
-    std::vector<const ordered_json*> wanted;
-    for (const ordered_json& entry : files)
+    std::vector<ordered_json*> wanted;
+    for (ordered_json& entry : files)
         if (entry.is_object() && member_is_truthy(entry, "data") && member_is_truthy(entry, "name"))
             wanted.push_back(&entry);
     if (wanted.empty()) return saved;
@@ -133,7 +160,7 @@ std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uplo
         for (const ordered_json* entry : wanted) report(*entry, e.what());
         return saved;
     }
-    for (const ordered_json* entry : wanted) {
+    for (ordered_json* entry : wanted) {
         try {
             saved.push_back(save_one_file(absolute_dir, *entry));
         } catch (const std::exception& e) {
@@ -143,16 +170,24 @@ std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uplo
     return saved;
 }
 
-FeedbackResult build_feedback_result(ServiceCore& core, const ordered_json& data) {
+ReplyMembers reply_members(ordered_json& data) {
     if (!data.is_object()) throw std::invalid_argument("the reply is not a JSON object");
+    return {text_member(data, "feedback"), list_member(data, "images"), list_member(data, "files"),
+            text_member(data, "history_context")};
+}
+
+FeedbackResult build_feedback_result(ServiceCore& core, const ReplyMembers& members) {
     FeedbackResult result;
-    result.feedback = text_member(data, "feedback");
-    const ordered_json& images = list_member(data, "images");
-    const ordered_json& files = list_member(data, "files");
-    result.history_context = text_member(data, "history_context");
-    result.images = filter_images(images);
-    result.files = _save_uploaded_files(core._storage_dir / "uploads", files, &result.unsaved_files);
+    if (members.feedback) result.feedback = std::move(*members.feedback);
+    if (members.history_context) result.history_context = std::move(*members.history_context);
+    result.images = filter_images(members.images);
+    if (members.files)
+        result.files = _save_uploaded_files(core._storage_dir / "uploads", std::move(*members.files), &result.unsaved_files);
     return result;
+}
+
+FeedbackResult build_feedback_result(ServiceCore& core, ordered_json data) {
+    return build_feedback_result(core, reply_members(data));
 }
 
 Delivery deliver_feedback(ServiceCore& core, FeedbackResult result) {
@@ -160,8 +195,8 @@ Delivery deliver_feedback(ServiceCore& core, FeedbackResult result) {
     return core.state.deliver_reply(std::move(result), core._session_mgr);
 }
 
-void _handle_ws_feedback(ServiceCore& core, const ordered_json& data) {
-    if (deliver_feedback(core, build_feedback_result(core, data)) == Delivery::Queued)
+void _handle_ws_feedback(ServiceCore& core, ordered_json data) {
+    if (deliver_feedback(core, build_feedback_result(core, std::move(data))) == Delivery::Queued)
         broadcast_ws_message(core, {{"type", "feedback_pending"}, {"message", FEEDBACK_PENDING_MESSAGE}});
 }
 
@@ -171,10 +206,17 @@ void FeedbackHandler::_handle_submit() {
     if (request_.content_type.find("application/json") != std::string::npos) {
         // A body that is not a reply object is taken as the reply's text. Files that cannot
         // be kept do not count: the reply goes on without them and the agent is told.
+        std::optional<ordered_json> data = try_parse_json_input(body);
+        std::optional<ReplyMembers> members;
         try {
-            result = build_feedback_result(core_, parse_json_input(body));
-        } catch (const std::exception&) {
-            result = FeedbackResult{body, {}, {}, {}, {}};
+            if (data) members = reply_members(*data);
+        } catch (const std::invalid_argument&) {
+        }
+        if (members) {
+            std::string().swap(request_.body);  // the parsed message holds it all now
+            result = build_feedback_result(core_, *members);
+        } else {
+            result.feedback = std::move(request_.body);
         }
     } else {
         result.feedback = first_form_value(body, "feedback").value_or("");

@@ -21,22 +21,38 @@ inline constexpr std::uint64_t MAX_REPLY_BYTES = std::uint64_t{512} << 20;
 
 inline constexpr const char* FEEDBACK_PENDING_MESSAGE = "AI 当前未连接，消息已暂存";
 
-// Builds the reply from a parsed message. Throws when it is not an object or a member has the
-// wrong kind. Files that cannot be kept are left out and named in `unsaved_files`.
-FeedbackResult build_feedback_result(ServiceCore& core, const nlohmann::ordered_json& data);
+// The members of a reply message, still inside it; absent ones are null. Throws
+// std::invalid_argument when the message is not an object or a member has the wrong kind.
+struct ReplyMembers {
+    std::string* feedback;
+    nlohmann::ordered_json* images;
+    nlohmann::ordered_json* files;
+    std::string* history_context;
+};
+ReplyMembers reply_members(nlohmann::ordered_json& data);
+
+// Builds the reply, moving the texts and attachments out of the message (files are decoded
+// in place and saved). Files that cannot be kept are left out and named in `unsaved_files`.
+FeedbackResult build_feedback_result(ServiceCore& core, const ReplyMembers& members);
+// The same from a whole message; throws as reply_members does.
+FeedbackResult build_feedback_result(ServiceCore& core, nlohmann::ordered_json data);
 
 // Saves the well-formed entries under uploads_dir, each under a name of its own; an entry
 // that cannot be decoded or written (the folder included) is logged ("[upload] "), left out
 // and, with `unsaved`, named there as "name: reason".
 std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uploads_dir,
-                                               const nlohmann::ordered_json& files,
+                                               nlohmann::ordered_json files,
                                                std::vector<std::string>* unsaved = nullptr);
+
+// The name cut to at most `max_bytes` bytes, never inside a character, keeping its
+// extension; the stored file's name, which the time prefix must still fit beside.
+std::string _shortened_file_name(const std::string& name, std::size_t max_bytes);
 
 // The hand-over: to the waiting call (one step in RunState) or into the pending slot.
 Delivery deliver_feedback(ServiceCore& core, FeedbackResult result);
 
 // A submit_feedback message from the push channel; a queued reply is announced to all clients.
 // Throws when the reply cannot be built (the channel then ends the sender's connection).
-void _handle_ws_feedback(ServiceCore& core, const nlohmann::ordered_json& data);
+void _handle_ws_feedback(ServiceCore& core, nlohmann::ordered_json data);
 
 }  // namespace zelk

@@ -195,7 +195,7 @@ private:
                                 std::string(message[http::field::content_type]), std::move(message.body())};
             HttpResponse response;
             try {
-                response = FeedbackHandler(core_, request).handle();
+                response = FeedbackHandler(core_, std::move(request)).handle();
             } catch (const std::bad_alloc&) {
                 return refuse(stream, 503, "Out of memory for this request");
             } catch (const std::exception& e) {

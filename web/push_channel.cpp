@@ -232,11 +232,11 @@ private:
     void handle_off_loop(std::string text, std::optional<ordered_json> parsed) {
         channel_.run_off_loop([self = shared_from_this(), text = std::move(text), parsed = std::move(parsed)]() mutable {
             if (!parsed) parsed = try_parse_json_input(text);
-            text.clear();
+            std::string().swap(text);
             bool failed = false;
             if (parsed && is_reply(*parsed)) {
                 try {
-                    _handle_ws_feedback(self->channel_.core(), *parsed);
+                    _handle_ws_feedback(self->channel_.core(), std::move(*parsed));
                 } catch (const std::exception&) {
                     failed = true;
                 }

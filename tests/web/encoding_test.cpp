@@ -93,9 +93,17 @@ TEST(Base64, DecodesLenientlyAndRefusesBadPadding) {
         {"/+8=", "\xff\xef"},
         {"AAECAwQFBgcICQ==", std::string("\0\1\2\3\4\5\6\7\x08\x09", 10)},
     };
-    for (const auto& c : decoded) EXPECT_EQ(decode_base64(c.text), c.bytes) << c.text;
-    for (const char* bad : {"YQ", "YWJ", "Y", "YWJjZ", "Y===", "@@@Y", "YQ=junk="})
+    for (const auto& c : decoded) {
+        EXPECT_EQ(decode_base64(c.text), c.bytes) << c.text;
+        std::string in_place = c.text;
+        decode_base64_in_place(in_place);
+        EXPECT_EQ(in_place, c.bytes) << c.text;
+    }
+    for (const char* bad : {"YQ", "YWJ", "Y", "YWJjZ", "Y===", "@@@Y", "YQ=junk="}) {
         EXPECT_THROW(decode_base64(bad), std::invalid_argument) << bad;
+        std::string in_place = bad;
+        EXPECT_THROW(decode_base64_in_place(in_place), std::invalid_argument) << bad;
+    }
 }
 
 TEST(RequestGuard, HostAndOriginMustNameOurLoopbackPort) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/json_file.h"
+#include "base/utf8.h"
 #include "web/feedback_intake.h"
 #include "web_service_fixture.h"
 
@@ -172,6 +173,61 @@ TEST_F(FeedbackIntakeTest, AttachmentsWithTheSameNameAreAllKept) {
     }
     EXPECT_EQ(paths.size(), 400u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(uploads()), {}), 400);
+}
+
+// Names up to the file system's limit are stored: the time prefix still fits beside them,
+// a long name is cut on a character boundary, and its extension stays.
+TEST_F(FeedbackIntakeTest, NamesNearTheFileSystemLimitAreShortenedKeepingTheExtension) {
+    std::string chinese;  // 84 three-byte characters
+    for (int i = 0; i < 84; ++i) chinese += "文";
+    const std::string long_extension = "." + std::string(60, 'e');
+    struct Case {
+        std::string name;
+        std::string stored_ends_with;  // what the stored name keeps at its end
+    };
+    const std::vector<Case> cases = {
+        {std::string(242, 'a') + ".txt", ".txt"},
+        {std::string(251, 'b') + ".md", "b.md"},
+        {chinese + ".pdf", ".pdf"},                                  // 256 bytes
+        {"x" + chinese, "文"},                                      // no extension, cut between characters
+        {std::string(200, 'c') + long_extension, long_extension},   // a long extension is kept whole
+        {"d." + std::string(253, 'f'), "f"},                         // an "extension" of half the name is not one
+        {"short.txt", "short.txt"},
+    };
+    ordered_json files = ordered_json::array();
+    for (const Case& c : cases) files.push_back({{"name", c.name}, {"data", "aGVsbG8="}});
+    std::vector<std::string> unsaved;
+    const std::vector<UploadedFile> saved = _save_uploaded_files(uploads(), files, &unsaved);
+    EXPECT_TRUE(unsaved.empty()) << (unsaved.empty() ? "" : unsaved[0]);
+    ASSERT_EQ(saved.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string stored = std::filesystem::path(saved[i].path).filename().string();
+        EXPECT_EQ(saved[i].name, cases[i].name);  // the agent sees the name as sent
+        EXPECT_LE(stored.size(), 255u) << stored;
+        EXPECT_TRUE(stored.ends_with(cases[i].stored_ends_with)) << stored;
+        EXPECT_TRUE(utf8::is_valid(stored)) << stored;
+        EXPECT_EQ(read_whole_file(saved[i].path), "hello");
+    }
+    EXPECT_TRUE(std::filesystem::path(saved.back().path).filename().string().ends_with("_short.txt"));
+}
+
+TEST(FeedbackIntake, ShortenedFileNamesStayWithinTheLimit) {
+    struct Case {
+        std::string name;
+        std::size_t limit;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"report.txt", 10, "report.txt"},
+        {"report.txt", 9, "repor.txt"},
+        {"文件文件.txt", 12, "文件.txt"},      // 2 of 4 characters fit, none is split
+        {"文件文件.txt", 9, "文.txt"},
+        {"文件文件", 8, "文件"},               // no extension
+        {"a.tar.gz", 6, "a.t.gz"},            // only the last extension counts
+        {".bashrc_long", 8, ".bashrc_"},      // a leading dot starts no extension
+        {"ab.cdefgh", 6, "ab.cde"},           // an extension over half the limit is cut as the name
+    };
+    for (const Case& c : cases) EXPECT_EQ(_shortened_file_name(c.name, c.limit), c.expected) << c.name;
 }
 
 TEST_F(FeedbackIntakeTest, RepliesWithoutAWaitingCallAreQueuedAndTheLatestWins) {
