@@ -1,5 +1,7 @@
 // The desktop window hands the page its script object as window.zelkDesk; in a plain
-// browser tab there is none. Its operations answer with promises of booleans.
+// browser tab there is none. Its operations answer with promises of booleans. A window
+// that the program shows at each report offers hide(); one that only the page can bring
+// back offers show() instead.
 const DesktopBridge = {
   api() {
     const api = window.zelkDesk;
@@ -13,5 +15,12 @@ const DesktopBridge = {
     if (typeof api.hide === 'function') return Boolean(await api.hide());
     if (typeof api.minimize === 'function') return Boolean(await api.minimize());
     return false;
+  },
+
+  // A new report brings back a window that only the page can bring back.
+  async bringBack() {
+    const api = DesktopBridge.api();
+    if (!api || typeof api.show !== 'function') return false;
+    return Boolean(await api.show());
   },
 };

@@ -108,6 +108,14 @@ void pulse_on_top(GtkWindow* window) {
     }, nullptr);
 }
 
+// Shown, restored if minimised, and raised above the others for a moment.
+void bring_forward(GtkWindow* window) {
+    gtk_widget_show(GTK_WIDGET(window));
+    gtk_window_deiconify(window);
+    gtk_window_present(window);
+    pulse_on_top(window);
+}
+
 bool minimize_from_page() {
     if (!state().window) return false;
     gtk_window_iconify(GTK_WINDOW(state().window));
@@ -117,6 +125,12 @@ bool minimize_from_page() {
 bool hide_from_page() {
     if (!state().window) return false;
     gtk_widget_hide(state().window);
+    return true;
+}
+
+bool show_from_page() {
+    if (!state().window) return false;
+    bring_forward(GTK_WINDOW(state().window));
     return true;
 }
 
@@ -135,7 +149,11 @@ bool create_window(const zelk_desk_window_options& options, const zelk_desk_hook
 
     WebKitWebContext* context = make_web_context(options.profile_dir);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    install_page_bridge(content, PageRequests{minimize_from_page, hide_from_page});
+    // A window that closing hides is brought back by the program at the next report, so the
+    // page may hide it. Otherwise nothing but the page could bring a hidden window back: the
+    // page may only minimise it, and shows it again itself.
+    install_page_bridge(content, options.close_hides ? PageRequests{minimize_from_page, hide_from_page, nullptr}
+                                                     : PageRequests{minimize_from_page, nullptr, show_from_page});
     WebKitSettings* settings = webkit_settings_new();
     apply_view_settings(settings);
     s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
@@ -184,11 +202,7 @@ void show_window(const char* url) {
             WindowState& s = state();
             if (!s.window) return;
             if (target) webkit_web_view_load_uri(s.view, target->c_str());
-            GtkWindow* window = GTK_WINDOW(s.window);
-            gtk_widget_show(s.window);
-            gtk_window_deiconify(window);
-            gtk_window_present(window);
-            pulse_on_top(window);
+            bring_forward(GTK_WINDOW(s.window));
         });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "[deskshell] show_window error: %s\n", error.what());

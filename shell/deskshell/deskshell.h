@@ -29,7 +29,9 @@ typedef struct zelk_desk_window_options {
     int width, height;       /* initial size */
     int min_width, min_height;
     int hidden;              /* created hidden, shown later through show_window */
-    int close_hides;         /* closing hides the window instead of ending the GUI loop */
+    int close_hides;         /* closing hides the window instead of ending the GUI loop; the
+                                program shows it again, so the page may hide it too. Otherwise
+                                the page may only minimise it, and is offered show() */
     const char* profile_dir; /* persistent web data (local storage, caches) */
 } zelk_desk_window_options;
 

@@ -11,7 +11,8 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { descendants } from '../support/processes.mjs';
 import {
-  closeWindow, findWindow, screenshot, startXvfb, windowState, windowTestsUnavailable,
+  closeWindow, findWindow, pressKeys, screenshot, startWindowManager, startXvfb, windowManagerUnavailable, windowState,
+  windowTestsUnavailable,
 } from '../support/x_display.mjs';
 import {
   callZelkBack, makeHome, serverEnv, sleep, startClient, storageDir, submit, waitFor, waitUntilWaiting, zelkBinary,
@@ -127,12 +128,11 @@ describe('server mode without a usable display runs headless', () => {
   }
 });
 
-// A stand-in for a running server: it answers the port probe and serves a page that reports
-// what it sees: the window's script object, what hide() answered, and a counter it keeps in
-// local storage across starts.
-// A stand-in for a running instance. Unless `foreign`, it answers the session status in our
+// A stand-in for a running instance: it serves a page that reports what it sees: the window's
+// script object and the operations it offers, what minimize() answered, and a counter it keeps
+// in local storage across starts. Unless `foreign`, it answers the session status in our
 // shape, which is how the desktop start tells our service from any other.
-async function startFakeServer(home, { hide, port: wanted = 0, foreign = false }) {
+async function startFakeServer(home, { minimize, port: wanted = 0, foreign = false }) {
   const reports = [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
@@ -152,8 +152,9 @@ async function startFakeServer(home, { hide, port: wanted = 0, foreign = false }
       const visits = Number(localStorage.getItem('visits') || '0') + 1;
       localStorage.setItem('visits', String(visits));
       const api = typeof window.zelkDesk;
-      const report = (extra) => fetch('/report?' + new URLSearchParams({ visits, api, ...extra }));
-      if (${hide}) setTimeout(() => window.zelkDesk.hide().then((answer) => report({ hide: String(answer) })), 300);
+      const offered = Object.keys(window.zelkDesk || {}).join(',');
+      const report = (extra) => fetch('/report?' + new URLSearchParams({ visits, api, offered, ...extra }));
+      if (${minimize}) setTimeout(() => window.zelkDesk.minimize().then((answer) => report({ minimize: String(answer) })), 300);
       else report({});
     </script></body>`);
   });
@@ -184,14 +185,15 @@ describe('desktop mode', { skip }, () => {
     if (home) await rm(home, { recursive: true, force: true });
   });
 
-  test('the window opens on the running server, hands the page hide(), and keeps local storage', async () => {
-    const fake = await startFakeServer(home, { hide: true });
+  test('the window opens on the running server, offers the page minimize() and show(), and keeps local storage', async () => {
+    const fake = await startFakeServer(home, { minimize: true });
     const desktop = startDesktop(home, xvfb.display);
     try {
-      await waitFor(() => fake.reports.find((report) => 'hide' in report), { timeout: 20_000, what: 'the page to call hide()' });
-      assert.deepEqual(fake.reports.at(-1), { visits: '1', api: 'object', hide: 'true' });
-      await waitForWindow(xvfb.display, 'unmapped');
-      assert.ok(alive(desktop.child.pid), 'hiding is not closing');
+      await waitFor(() => fake.reports.find((report) => 'minimize' in report),
+        { timeout: 20_000, what: 'the page to call minimize()' });
+      // No hide(): nothing but the page could bring a hidden launcher window back.
+      assert.deepEqual(fake.reports.at(-1), { visits: '1', api: 'object', offered: 'minimize,show', minimize: 'true' });
+      assert.ok(alive(desktop.child.pid), 'minimising is not closing');
       assert.match(desktop.stderr(), new RegExp(`\\[deskshell\\] Connected to active MCP server on port ${fake.port}`));
       const log = await readFile(path.join(storageDir(home), 'desktop_debug.log'), 'utf8');
       assert.match(log, new RegExp(`get_active_mcp_port\\(\\) returned: ${fake.port}\\n$`));
@@ -202,7 +204,7 @@ describe('desktop mode', { skip }, () => {
     }
 
     // A foreign server on the advertised port gets neither our window nor the page bridge.
-    const stranger = await startFakeServer(home, { hide: true, foreign: true });
+    const stranger = await startFakeServer(home, { minimize: true, foreign: true });
     const third = startDesktop(home, xvfb.display);
     try {
       await waitFor(() => /answers, but not as this program; serving a page of our own/.test(third.stderr()),
@@ -216,11 +218,12 @@ describe('desktop mode', { skip }, () => {
     }
 
     // Local storage belongs to the page's origin, so the second start must find the same port.
-    const again = await startFakeServer(home, { hide: false, port: fake.port });
+    const again = await startFakeServer(home, { minimize: false, port: fake.port });
     const second = startDesktop(home, xvfb.display);
     try {
       await waitFor(() => again.reports.length > 0, { timeout: 20_000, what: 'the page to report' });
-      assert.deepEqual(again.reports[0], { visits: '2', api: 'object' }, 'local storage survived the restart');
+      assert.deepEqual(again.reports[0], { visits: '2', api: 'object', offered: 'minimize,show' },
+        'local storage survived the restart');
       assert.ok(existsSync(path.join(storageDir(home), 'webview_data', 'localstorage')));
       const id = await waitForWindow(xvfb.display, 'viewable');
       await closeWindow(xvfb.display, id);
@@ -229,6 +232,49 @@ describe('desktop mode', { skip }, () => {
     } finally {
       second.child.kill('SIGKILL');
       await again.close();
+    }
+  });
+});
+
+// Minimising and raising are a window manager's work: these run under one.
+describe('the desktop window under a window manager', { skip: skip || windowManagerUnavailable() }, () => {
+  let xvfb;
+  let manager;
+  before(async () => {
+    xvfb = await startXvfb();
+    manager = await startWindowManager(xvfb.display);
+  });
+  after(async () => {
+    await manager?.stop();
+    await xvfb?.stop();
+  });
+
+  test('the launcher minimises after a reply sent from its page, and the next report brings it back', async () => {
+    // The service runs headless; only the launcher has a window.
+    const session = await startClient({ env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined } });
+    const port = await session.webPort();
+    const launcher = startDesktop(session.home, xvfb.display);
+    try {
+      const id = await waitForWindow(xvfb.display, 'viewable', 20_000);
+      const first = callZelkBack(session.client, { summary: 'first report', model_name: 'Test Model' });
+      await waitUntilWaiting(port);
+      await sleep(1500); // the pushed report reaches the page
+      await pressKeys(xvfb.display, id, 'o', 'k', 'ctrl+Return');
+      assert.match((await first).content[0].text, /ok/);
+
+      // The page's "minimise after submit" switch is on by default.
+      await waitForWindow(xvfb.display, 'iconic', 5_000);
+      assert.ok(alive(launcher.child.pid), 'minimising is not closing');
+
+      const second = callZelkBack(session.client, { summary: 'second report', model_name: 'Test Model' });
+      await waitUntilWaiting(port);
+      assert.equal(await waitForWindow(xvfb.display, 'viewable'), id, 'the same window comes back');
+      await submit(port, { feedback: 'second answer' });
+      assert.match((await second).content[0].text, /second answer/);
+    } finally {
+      launcher.child.kill('SIGTERM');
+      await launcher.exited;
+      await session.close();
     }
   });
 });
