@@ -277,4 +277,34 @@ describe('the desktop window under a window manager', { skip: skip || windowMana
       await session.close();
     }
   });
+
+  test('an image on the X clipboard pasted with Ctrl+V reaches the agent as an image', async () => {
+    const png = await readFile(new URL('../../page/logo.png', import.meta.url));
+    const session = await startClient({ env: { DISPLAY: xvfb.display } });
+    // A real clipboard owner, as a screenshot tool is: it serves image/png until it ends.
+    const owner = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i'],
+      { env: { ...process.env, DISPLAY: xvfb.display }, stdio: ['pipe', 'ignore', 'ignore'] });
+    owner.stdin.end(png);
+    try {
+      const port = await session.webPort();
+      const call = callZelkBack(session.client, { summary: '# Paste check\n\nPaste a screenshot.', model_name: 'Test Model' });
+      await waitUntilWaiting(port);
+      const id = await waitForWindow(xvfb.display, 'viewable');
+      await sleep(2000); // the page loads and focuses the reply box
+      await pressKeys(xvfb.display, id, 'ctrl+v');
+      await sleep(1500); // the picture is read and its thumbnail drawn
+      await mkdir(SHOTS, { recursive: true });
+      await screenshot(xvfb.display, path.join(SHOTS, 'desktop-window-pasted-image.png'));
+      // Some text too, so that a reply without the picture is still sent and fails below.
+      await pressKeys(xvfb.display, id, 'o', 'k', 'ctrl+Return');
+
+      const images = (await call).content.filter((item) => item.type === 'image');
+      assert.equal(images.length, 1, 'one image item');
+      assert.equal(images[0].mimeType, 'image/png');
+      assert.ok(Buffer.from(images[0].data, 'base64').equals(png), 'the bytes of the clipboard, unchanged');
+    } finally {
+      owner.kill();
+      await session.close();
+    }
+  });
 });
