@@ -12,6 +12,7 @@
 #include "service/tools.h"
 #include "shell/desk_loader.h"
 #include "shell/desktop_debug_log.h"
+#include "shell/stop_signals.h"
 #include "store/storage_dir.h"
 #include "web/http_server.h"
 #include "web/port_discovery.h"
@@ -98,6 +99,7 @@ void run_server(ServiceCore& core) {
     if (!shell) _run_mcp_server(core);
 
     install_window_hooks(core, shell);
+    take_stop_signals_on_this_thread();  // the GUI thread starts the web view's helpers
     const std::string url = page_address(port);
     const zelk_desk_hooks hooks{&core, _on_webview_started, open_link_in_browser};
     const zelk_desk_window_options options = window_options(core, url, true);
@@ -137,7 +139,10 @@ int run_desktop(ServiceCore& core) {
     if (shell && !prepare_webview_profile(core)) shell = nullptr;
     zelk_desk_window_options options = window_options(core, url, false);
     const zelk_desk_hooks hooks{&core, nullptr, open_link_in_browser};
-    if (shell) install_window_hooks(core, shell);
+    if (shell) {
+        install_window_hooks(core, shell);
+        take_stop_signals_on_this_thread();  // the GUI thread starts the web view's helpers
+    }
     if (!shell || !shell->create_window(&options, &hooks)) {
         core.state._desktop_mode = false;
         core.state._show_window_func.set(nullptr);

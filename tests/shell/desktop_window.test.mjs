@@ -101,7 +101,39 @@ describe('server mode with a display', { skip }, () => {
       await rm(home, { recursive: true, force: true });
     }
   });
+
+  test('the web view helpers do not inherit our blocked stop signals, and a stop signal still ends us', async () => {
+    const session = await startClient({ env: { DISPLAY: xvfb.display } });
+    try {
+      const port = await session.webPort();
+      const call = callZelkBack(session.client, { summary: 'helpers and signals' }).catch(() => null);
+      await waitUntilWaiting(port);
+      await waitForWindow(xvfb.display, 'viewable');
+      const helpers = await descendants(session.pid);
+      assert.ok(helpers.length >= 2, 'a web process and a network process');
+      for (const helper of helpers) {
+        assert.equal(await blockedSignals(helper) & STOP_SIGNAL_BITS, 0n, `helper ${helper} blocks stop signals`);
+      }
+
+      const exited = once(session.transport._process, 'exit');
+      session.transport._process.kill('SIGTERM');
+      const [code, signal] = await exited;
+      assert.deepEqual({ code, signal }, { code: null, signal: 'SIGTERM' });
+      await waitFor(() => helpers.every((helper) => !alive(helper)), { timeout: 10_000, what: 'the helpers to end' });
+      await call;
+    } finally {
+      await session.close().catch(() => {});
+    }
+  });
 });
+
+// Bits of SIGHUP, SIGINT and SIGTERM in a /proc status signal mask.
+const STOP_SIGNAL_BITS = (1n << 0n) | (1n << 1n) | (1n << 14n);
+
+async function blockedSignals(pid) {
+  const status = await readFile(`/proc/${pid}/status`, 'utf8');
+  return BigInt(`0x${/^SigBlk:\s+([0-9a-f]+)/m.exec(status)[1]}`);
+}
 
 describe('server mode without a usable display runs headless', () => {
   const cases = [
