@@ -23,6 +23,10 @@ constexpr guint ON_TOP_PULSE_MS = 500;
 
 // Touched on the GUI thread only, except `exists` and the lock.
 struct WindowState {
+    // What the window is made from, kept until it is made.
+    std::string url, title, profile_dir;
+    int width = 0, height = 0, min_width = 0, min_height = 0;
+    bool close_hides = false;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     std::string page_origin;  // links elsewhere leave the window for the default browser
@@ -141,19 +145,19 @@ long long unix_time_ms() {
 
 }  // namespace
 
-bool create_window(const zelk_desk_window_options& options, const zelk_desk_hooks& hooks) {
-    WindowState& s = state();
-    if (s.window || !options.url || !options.profile_dir) return false;
-    s.hooks = hooks;
-    s.page_origin = origin_of(options.url);
+namespace {
 
-    WebKitWebContext* context = make_web_context(options.profile_dir);
+// The window and its web view. A hidden window is made at its first showing: until then
+// the web engine's processes (some 150 MB) do not exist.
+void build_window() {
+    WindowState& s = state();
+    WebKitWebContext* context = make_web_context(s.profile_dir);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     // A window that closing hides is brought back by the program at the next report, so the
     // page may hide it. Otherwise nothing but the page could bring a hidden window back: the
     // page may only minimise it, and shows it again itself.
-    install_page_bridge(content, options.close_hides ? PageRequests{minimize_from_page, hide_from_page, nullptr}
-                                                     : PageRequests{minimize_from_page, nullptr, show_from_page});
+    install_page_bridge(content, s.close_hides ? PageRequests{minimize_from_page, hide_from_page, nullptr}
+                                               : PageRequests{minimize_from_page, nullptr, show_from_page});
     WebKitSettings* settings = webkit_settings_new();
     apply_view_settings(settings);
     s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
@@ -167,21 +171,41 @@ bool create_window(const zelk_desk_window_options& options, const zelk_desk_hook
 
     s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(s.window);
-    gtk_window_set_title(window, options.title ? options.title : "");
-    gtk_window_set_default_size(window, options.width, options.height);
+    gtk_window_set_title(window, s.title.c_str());
+    gtk_window_set_default_size(window, s.width, s.height);
     GdkGeometry minimum{};
-    minimum.min_width = options.min_width;
-    minimum.min_height = options.min_height;
+    minimum.min_width = s.min_width;
+    minimum.min_height = s.min_height;
     gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(s.view));
     // Without this handler closing destroys the window, which ends the GUI loop.
-    if (options.close_hides) g_signal_connect(window, "delete-event", G_CALLBACK(hide_instead_of_closing), nullptr);
+    if (s.close_hides) g_signal_connect(window, "delete-event", G_CALLBACK(hide_instead_of_closing), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
 
-    webkit_web_view_load_uri(s.view, options.url);
+    webkit_web_view_load_uri(s.view, s.url.c_str());
     gtk_widget_show(GTK_WIDGET(s.view));
-    if (!options.hidden) gtk_window_present(window);
+}
+
+}  // namespace
+
+bool create_window(const zelk_desk_window_options& options, const zelk_desk_hooks& hooks) {
+    WindowState& s = state();
+    if (s.exists || !options.url || !options.profile_dir) return false;
+    s.hooks = hooks;
+    s.url = options.url;
+    s.title = options.title ? options.title : "";
+    s.profile_dir = options.profile_dir;
+    s.width = options.width;
+    s.height = options.height;
+    s.min_width = options.min_width;
+    s.min_height = options.min_height;
+    s.close_hides = options.close_hides != 0;
+    s.page_origin = origin_of(options.url);
+    if (!options.hidden) {
+        build_window();
+        gtk_window_present(GTK_WINDOW(s.window));
+    }
     s.exists = true;
     // Queued now, run as soon as the GUI loop turns.
     if (s.hooks.started) invoke_on_gui([] { state().hooks.started(state().hooks.context); });
@@ -200,7 +224,8 @@ void show_window(const char* url) {
         // without pauses and this thread never waits for the GUI.
         invoke_on_gui([target] {
             WindowState& s = state();
-            if (!s.window) return;
+            if (!s.exists) return;
+            if (!s.window) build_window();
             if (target) webkit_web_view_load_uri(s.view, target->c_str());
             bring_forward(GTK_WINDOW(s.window));
         });

@@ -28,7 +28,7 @@ typedef struct zelk_desk_window_options {
     const char* title;
     int width, height;       /* initial size */
     int min_width, min_height;
-    int hidden;              /* created hidden, shown later through show_window */
+    int hidden;              /* hidden until show_window, and only made then (web view included) */
     int close_hides;         /* closing hides the window instead of ending the GUI loop; the
                                 program shows it again, so the page may hide it too. Otherwise
                                 the page may only minimise it, and is offered show() */
