@@ -5,6 +5,7 @@
 
 #include "core/service_core.h"
 #include "shell/command_line.h"
+#include "shell/desk_loader.h"
 #include "shell/run_mode.h"
 #include "shell/stop_signals.h"
 #include "store/storage_dir.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     if (const auto code = zelk::answer_information_request(argc, argv)) return *code;
     std::signal(SIGPIPE, SIG_IGN);  // a vanished client or page must not end the process mid-write
+    zelk::prepare_window_environment();
     zelk::block_stop_signals();
     // Lives until the process ends; threads of the services use it to the very last moment.
     static zelk::ServiceCore& core = *new zelk::ServiceCore(zelk::_get_storage_dir());
