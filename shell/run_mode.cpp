@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/service_core.h"
+#include "core/timings.h"
 #include "service/browser_launcher.h"
 #include "service/tools.h"
 #include "shell/desk_loader.h"
@@ -62,8 +63,12 @@ void install_window_hooks(ServiceCore& core, const zelk_deskshell* shell) {
 zelk_desk_window_options window_options(ServiceCore& core, const std::string& url, bool server_mode) {
     static std::string profile;  // the window keeps the pointer until the process ends
     profile = webview_profile_dir(core).string();
-    return zelk_desk_window_options{url.c_str(), NEW_WINDOW_TITLE, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_MIN_WIDTH,
-                                 WINDOW_MIN_HEIGHT, server_mode ? 1 : 0, server_mode ? 1 : 0, profile.c_str()};
+    // Only a window that closing hides stays hidden for long, and only the program shows it again.
+    const int release_hidden_ms = server_mode ? static_cast<int>(timings().hidden_window_release.count()) : 0;
+    return zelk_desk_window_options{url.c_str(),      NEW_WINDOW_TITLE,   WINDOW_WIDTH,
+                                 WINDOW_HEIGHT,    WINDOW_MIN_WIDTH,   WINDOW_MIN_HEIGHT,
+                                 server_mode ? 1 : 0, server_mode ? 1 : 0, profile.c_str(),
+                                 release_hidden_ms};
 }
 
 void open_link_in_browser(void*, const char* url) { open_in_default_browser(url); }

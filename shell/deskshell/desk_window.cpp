@@ -27,11 +27,14 @@ struct WindowState {
     std::string url, title, profile_dir;
     int width = 0, height = 0, min_width = 0, min_height = 0;
     bool close_hides = false;
+    int release_hidden_ms = 0;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     std::string page_origin;  // links elsewhere leave the window for the default browser
     zelk_desk_hooks hooks{};
     guint on_top_timer = 0;
+    guint release_timer = 0;
+    bool releasing = false;  // the window is destroyed to be made again, not closed
     std::atomic<bool> exists{false};
     std::mutex window_lock;  // one show_window at a time
 };
@@ -85,18 +88,43 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     webkit_web_view_reload(view);
 }
 
-gboolean hide_instead_of_closing(GtkWidget* window, GdkEvent*, gpointer) {
-    gtk_widget_hide(window);
+void stop_timer(guint& timer) {
+    if (timer) g_source_remove(timer);
+    timer = 0;
+}
+
+// A window that stays hidden gives its web view and the engine's processes back; the next
+// showing makes them again, as the first one did.
+gboolean release_hidden_window(gpointer) {
+    WindowState& s = state();
+    s.release_timer = 0;
+    if (!s.window || gtk_widget_get_visible(s.window)) return G_SOURCE_REMOVE;
+    s.releasing = true;
+    gtk_widget_destroy(s.window);
+    s.releasing = false;
+    return G_SOURCE_REMOVE;
+}
+
+void hide_window() {
+    WindowState& s = state();
+    gtk_widget_hide(s.window);
+    stop_timer(s.release_timer);
+    if (s.release_hidden_ms > 0) s.release_timer = g_timeout_add(s.release_hidden_ms, release_hidden_window, nullptr);
+}
+
+gboolean hide_instead_of_closing(GtkWidget*, GdkEvent*, gpointer) {
+    hide_window();
     return TRUE;
 }
 
 void on_destroy(GtkWidget*, gpointer) {
     WindowState& s = state();
-    s.exists = false;
-    if (s.on_top_timer) g_source_remove(s.on_top_timer);
-    s.on_top_timer = 0;
+    stop_timer(s.on_top_timer);
+    stop_timer(s.release_timer);
     s.window = nullptr;
     s.view = nullptr;
+    if (s.releasing) return;
+    s.exists = false;
     gtk_main_quit();
 }
 
@@ -114,6 +142,7 @@ void pulse_on_top(GtkWindow* window) {
 
 // Shown, restored if minimised, and raised above the others for a moment.
 void bring_forward(GtkWindow* window) {
+    stop_timer(state().release_timer);
     gtk_widget_show(GTK_WIDGET(window));
     gtk_window_deiconify(window);
     gtk_window_present(window);
@@ -128,7 +157,7 @@ bool minimize_from_page() {
 
 bool hide_from_page() {
     if (!state().window) return false;
-    gtk_widget_hide(state().window);
+    hide_window();
     return true;
 }
 
@@ -201,6 +230,7 @@ bool create_window(const zelk_desk_window_options& options, const zelk_desk_hook
     s.min_width = options.min_width;
     s.min_height = options.min_height;
     s.close_hides = options.close_hides != 0;
+    s.release_hidden_ms = options.release_hidden_ms;
     s.page_origin = origin_of(options.url);
     if (!options.hidden) {
         build_window();

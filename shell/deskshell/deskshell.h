@@ -9,7 +9,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table below changes shape; the loader refuses any other value. */
-#define ZELK_DESKSHELL_ABI 1
+#define ZELK_DESKSHELL_ABI 2
 
 /* The one symbol the loader looks up. */
 #define ZELK_DESKSHELL_ENTRY "zelk_deskshell_entry"
@@ -33,6 +33,8 @@ typedef struct zelk_desk_window_options {
                                 program shows it again, so the page may hide it too. Otherwise
                                 the page may only minimise it, and is offered show() */
     const char* profile_dir; /* persistent web data (local storage, caches) */
+    int release_hidden_ms;   /* a window hidden this long gives up its web view until it is
+                                shown again; 0 keeps it */
 } zelk_desk_window_options;
 
 typedef struct zelk_deskshell {

@@ -269,6 +269,7 @@ describe('desktop mode', { skip }, () => {
 });
 
 // Minimising and raising are a window manager's work: these run under one.
+// (The release of a long-hidden window runs here too, so that keys reach the remade page.)
 describe('the desktop window under a window manager', { skip: skip || windowManagerUnavailable() }, () => {
   let xvfb;
   let manager;
@@ -306,6 +307,35 @@ describe('the desktop window under a window manager', { skip: skip || windowMana
     } finally {
       launcher.child.kill('SIGTERM');
       await launcher.exited;
+      await session.close();
+    }
+  });
+
+  test('a window hidden long gives its web view back, and the next report makes it again', async () => {
+    // 30 minutes become 1.8 s.
+    const session = await startClient({ env: { DISPLAY: xvfb.display, ZELK_TEST_TIME_SCALE: '0.001' } });
+    try {
+      const port = await session.webPort();
+      const first = callZelkBack(session.client, { summary: 'first report' });
+      await waitUntilWaiting(port);
+      const id = await waitForWindow(xvfb.display, 'viewable');
+      const helpers = await descendants(session.pid);
+      assert.ok(helpers.length >= 2, 'a web process and a network process');
+      await submit(port, { feedback: 'first answer' });
+      await first;
+
+      await closeWindow(xvfb.display, id);
+      await waitFor(() => helpers.every((helper) => !alive(helper)), { timeout: 15_000, what: 'the helpers to end' });
+      assert.equal(await windowState(xvfb.display, id), 'gone');
+      assert.ok(alive(session.pid));
+
+      const second = callZelkBack(session.client, { summary: 'second report' });
+      await waitUntilWaiting(port);
+      const again = await waitForWindow(xvfb.display, 'viewable');
+      await sleep(2000); // the remade page loads
+      await pressKeys(xvfb.display, again, 'o', 'k', 'ctrl+Return');
+      assert.match((await second).content[0].text, /ok/, 'the remade page answers');
+    } finally {
       await session.close();
     }
   });
