@@ -17,6 +17,13 @@ const DesktopBridge = {
     return false;
   },
 
+  // Asked by the window before it gives up a page hidden for long: a reply being written
+  // (text or attachments) keeps the page.
+  holdsDraft() {
+    const typed = ['feedback', 'chatFeedback'].some((id) => (Dom.byId(id)?.value || '').trim() !== '');
+    return typed || !Attachments.isEmpty();
+  },
+
   // A new report brings back a window that only the page can bring back.
   async bringBack() {
     const api = DesktopBridge.api();

@@ -93,23 +93,53 @@ void stop_timer(guint& timer) {
     timer = 0;
 }
 
+void arm_release_timer();
+
+// The page is asked first: a reply being written in it is never thrown away.
+constexpr const char* PAGE_HOLDS_NOTHING =
+    "typeof DesktopBridge === 'object' && DesktopBridge.holdsDraft() === false";
+
+void on_page_answer(GObject* view, GAsyncResult* result, gpointer) {
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    const bool holds_nothing = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    if (value) g_object_unref(value);
+    WindowState& s = state();
+    if (!s.window || WEBKIT_WEB_VIEW(view) != s.view || gtk_widget_get_visible(s.window)) return;
+    if (!holds_nothing) {
+        arm_release_timer();  // asked again later
+        return;
+    }
+    // Not from inside the view's own call-back.
+    g_idle_add([](gpointer) -> gboolean {
+        WindowState& s = state();
+        if (!s.window || gtk_widget_get_visible(s.window)) return G_SOURCE_REMOVE;
+        s.releasing = true;
+        gtk_widget_destroy(s.window);
+        s.releasing = false;
+        return G_SOURCE_REMOVE;
+    }, nullptr);
+}
+
 // A window that stays hidden gives its web view and the engine's processes back; the next
 // showing makes them again, as the first one did.
 gboolean release_hidden_window(gpointer) {
     WindowState& s = state();
     s.release_timer = 0;
     if (!s.window || gtk_widget_get_visible(s.window)) return G_SOURCE_REMOVE;
-    s.releasing = true;
-    gtk_widget_destroy(s.window);
-    s.releasing = false;
+    webkit_web_view_evaluate_javascript(s.view, PAGE_HOLDS_NOTHING, -1, nullptr, nullptr, nullptr, on_page_answer,
+                                        nullptr);
     return G_SOURCE_REMOVE;
 }
 
-void hide_window() {
+void arm_release_timer() {
     WindowState& s = state();
-    gtk_widget_hide(s.window);
     stop_timer(s.release_timer);
     if (s.release_hidden_ms > 0) s.release_timer = g_timeout_add(s.release_hidden_ms, release_hidden_window, nullptr);
+}
+
+void hide_window() {
+    gtk_widget_hide(state().window);
+    arm_release_timer();
 }
 
 gboolean hide_instead_of_closing(GtkWidget*, GdkEvent*, gpointer) {

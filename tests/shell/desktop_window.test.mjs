@@ -335,6 +335,19 @@ describe('the desktop window under a window manager', { skip: skip || windowMana
       await sleep(2000); // the remade page loads
       await pressKeys(xvfb.display, again, 'o', 'k', 'ctrl+Return');
       assert.match((await second).content[0].text, /ok/, 'the remade page answers');
+
+      // A reply being written keeps the page, however long the window stays hidden.
+      const third = callZelkBack(session.client, { summary: 'third report' }).catch((error) => error);
+      await waitUntilWaiting(port);
+      const kept = await waitForWindow(xvfb.display, 'viewable');
+      const helpersNow = await descendants(session.pid);
+      await pressKeys(xvfb.display, kept, 'd', 'r', 'a', 'f', 't');
+      await closeWindow(xvfb.display, kept);
+      await sleep(5000);
+      assert.ok(helpersNow.every(alive), 'the page with a draft was kept');
+      assert.equal(await windowState(xvfb.display, kept), 'unmapped');
+      await submit(port, { feedback: 'third answer' });
+      await third;
     } finally {
       await session.close();
     }
