@@ -28,6 +28,7 @@ const SETTLE_MS = numericOption('settle', 8000);
 // --keep-shown: the window stays on screen between calls (the page's auto-hide switched off).
 const KEEP_SHOWN = process.argv.includes('--keep-shown');
 const MEMORY_ONLY = process.argv.includes('--memory-only');
+const REPORTS = numericOption('reports', 50);
 const EXTRA_ENV = Object.fromEntries(process.argv.flatMap((arg, i) => (process.argv[i - 1] === '--env' ? [arg.split('=')] : [])));
 // The build folder of this checkout, unless ZELK_BIN names the program; the window tool is
 // found beside it (or through ZELK_X_TOOL).
@@ -91,12 +92,14 @@ async function memoryOnly(xvfb, session) {
   const port = await session.webPort();
   await sleep(SETTLE_MS);
   const idle = await treePss(session.pid);
+  const sentAt = performance.now();
   const call = callZelkBack(session.client, { summary: report('first'), model_name: 'Bench Model' });
-  await waitUntilWaiting(port);
   const id = await waitFor(async () => {
     const found = await findWindow(xvfb.display, 0).catch(() => null);
     return found && (await windowState(xvfb.display, found)) === 'viewable' ? found : null;
-  }, { what: 'the window' });
+  }, { interval: 5, what: 'the window' });
+  const mappedAfter = performance.now() - sentAt;
+  await waitUntilWaiting(port);
   await sleep(SETTLE_MS);
   const shown = await treePss(session.pid);
   await submit(port, { feedback: 'next' });
@@ -104,10 +107,25 @@ async function memoryOnly(xvfb, session) {
   await closeWindow(xvfb.display, id);
   await sleep(SETTLE_MS);
   const hidden = await treePss(session.pid);
+  // Many later reports, each shown and answered, then one left on screen.
+  for (let round = 0; round < REPORTS; ++round) {
+    const later = callZelkBack(session.client, { summary: report(round % 2 ? 'A' : 'B'), model_name: 'Bench Model' });
+    await waitUntilWaiting(port);
+    await submit(port, { feedback: `answer ${round}` });
+    await later;
+  }
+  const last = callZelkBack(session.client, { summary: report('last'), model_name: 'Bench Model' });
+  await waitUntilWaiting(port);
+  await sleep(SETTLE_MS);
+  const afterMany = await treePss(session.pid);
+  await submit(port, { feedback: 'done' });
+  await last;
   const settings = Object.entries(EXTRA_ENV).map(([name, value]) => `${name}=${value}`).join(' ') || 'as built';
   console.log(`desktop window PSS on Xvfb (${settings})`);
-  for (const [what, pss] of [['before the first call', idle], ['with a report shown', shown], ['hidden after the reply', hidden]])
-    console.log(`  ${what.padEnd(24)} ${mib(pss.total)} (${describeParts(pss.parts)})`);
+  const rows = [['before the first call', idle], ['with a report shown', shown], ['hidden after the reply', hidden],
+    [`shown after ${REPORTS} more`, afterMany]];
+  for (const [what, pss] of rows) console.log(`  ${what.padEnd(24)} ${mib(pss.total)} (${describeParts(pss.parts)})`);
+  console.log(`  first call sent → window on screen: ${ms(mappedAfter)}`);
   console.log(`  target: at most ${mib(PSS_TARGET_KIB)} with a report shown: ${verdict(shown.total <= PSS_TARGET_KIB)}`);
 }
 
