@@ -8,6 +8,18 @@ const DesktopBridge = {
     return api && typeof api === 'object' ? api : null;
   },
 
+  // The tuck-away waiting to happen after a reply.
+  pendingTuckAway: null,
+
+  // Tucks the window away after `delayMs`, unless a new report arrives first.
+  tuckAwayAfter(delayMs) {
+    clearTimeout(DesktopBridge.pendingTuckAway);
+    DesktopBridge.pendingTuckAway = setTimeout(() => {
+      DesktopBridge.pendingTuckAway = null;
+      DesktopBridge.tuckAway().catch((error) => console.error('Window not hidden:', error));
+    }, delayMs);
+  },
+
   // Hides the desktop window, or minimises it when hiding is not offered.
   async tuckAway() {
     const api = DesktopBridge.api();
@@ -24,8 +36,11 @@ const DesktopBridge = {
     return typed || !Attachments.isEmpty();
   },
 
-  // A new report brings back a window that only the page can bring back.
-  async bringBack() {
+  // A new report: a tuck-away still waiting would hide it, so it is dropped, and a window
+  // that only the page can bring back is brought back.
+  async reportArrived() {
+    clearTimeout(DesktopBridge.pendingTuckAway);
+    DesktopBridge.pendingTuckAway = null;
     const api = DesktopBridge.api();
     if (!api || typeof api.show !== 'function') return false;
     return Boolean(await api.show());

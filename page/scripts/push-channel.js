@@ -111,7 +111,7 @@ const PushChannel = (() => {
     Status.showSessionStatus({ waiting: true, mcp_connected: true });
     if (msg.model_name) Status.showModelName(msg.model_name);
     Sidebar.load();
-    DesktopBridge.bringBack().catch((error) => console.error('Window not shown:', error));
+    DesktopBridge.reportArrived().catch((error) => console.error('Window not shown:', error));
   }
 
   // The agent's call stopped waiting without a reply; the report stays shown. A reply sent

@@ -37,6 +37,15 @@ async function waitForWindow(display, state, timeout = 15_000) {
   }, { timeout, what: `the window to be ${state}` });
 }
 
+// The next report brings back the window `id`, and the answer to it reaches the agent.
+async function secondReportBringsBack(display, session, port, id) {
+  const second = callZelkBack(session.client, { summary: 'second report', model_name: 'Test Model' });
+  await waitUntilWaiting(port);
+  assert.equal(await waitForWindow(display, 'viewable'), id, 'the same window comes back');
+  await submit(port, { feedback: 'second answer' });
+  assert.match((await second).content[0].text, /second answer/);
+}
+
 describe('server mode with a display', { skip }, () => {
   let xvfb;
   before(async () => { xvfb = await startXvfb(); });
@@ -66,11 +75,7 @@ describe('server mode with a display', { skip }, () => {
       await waitForWindow(xvfb.display, 'unmapped');
       assert.ok(alive(session.pid), 'closing the window must not end a server');
 
-      const second = callZelkBack(session.client, { summary: 'second report', model_name: 'Test Model' });
-      await waitUntilWaiting(port);
-      assert.equal(await waitForWindow(xvfb.display, 'viewable'), id, 'the same window comes back');
-      await submit(port, { feedback: 'second answer' });
-      assert.match((await second).content[0].text, /second answer/);
+      await secondReportBringsBack(xvfb.display, session, port, id);
     } finally {
       await session.close();
     }
@@ -299,11 +304,7 @@ describe('the desktop window under a window manager', { skip: skip || windowMana
       await waitForWindow(xvfb.display, 'iconic', 5_000);
       assert.ok(alive(launcher.child.pid), 'minimising is not closing');
 
-      const second = callZelkBack(session.client, { summary: 'second report', model_name: 'Test Model' });
-      await waitUntilWaiting(port);
-      assert.equal(await waitForWindow(xvfb.display, 'viewable'), id, 'the same window comes back');
-      await submit(port, { feedback: 'second answer' });
-      assert.match((await second).content[0].text, /second answer/);
+      await secondReportBringsBack(xvfb.display, session, port, id);
     } finally {
       launcher.child.kill('SIGTERM');
       await launcher.exited;
@@ -340,6 +341,7 @@ describe('the desktop window under a window manager', { skip: skip || windowMana
       const third = callZelkBack(session.client, { summary: 'third report' }).catch((error) => error);
       await waitUntilWaiting(port);
       const kept = await waitForWindow(xvfb.display, 'viewable');
+      await sleep(2000); // the page, remade once more after the last reply hid it, loads
       const helpersNow = await descendants(session.pid);
       await pressKeys(xvfb.display, kept, 'd', 'r', 'a', 'f', 't');
       await closeWindow(xvfb.display, kept);

@@ -66,7 +66,7 @@ export async function startWindowManager(display) {
   const manager = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
   const exited = new Promise((resolve) => manager.once('exit', resolve));
   // It owns the screen's manager selection once it runs.
-  await waitForSelection(display, 'WM_S0');
+  await waitForSelection(display, 'WM_S0', () => manager.exitCode !== null || manager.signalCode !== null);
   return {
     async stop() {
       if (manager.exitCode === null && manager.signalCode === null) {
@@ -77,9 +77,9 @@ export async function startWindowManager(display) {
   };
 }
 
-async function waitForSelection(display, selection, timeout = 10_000) {
+async function waitForSelection(display, selection, ended, timeout = 30_000) {
   const deadline = Date.now() + timeout;
-  while (Date.now() < deadline) {
+  while (Date.now() < deadline && !ended()) {
     const { stdout } = await tool(display, 'owner', selection).catch(() => ({ stdout: '' }));
     if (stdout.trim() === 'owned') return;
     await new Promise((resolve) => setTimeout(resolve, 50));
