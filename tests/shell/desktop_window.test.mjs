@@ -165,6 +165,30 @@ describe('server mode without a usable display runs headless', () => {
   }
 });
 
+test('the browser the launcher opens without a display starts with no stop signal blocked or ignored', async () => {
+  const home = await makeHome();
+  const bin = path.join(home, 'bin');
+  await mkdir(bin);
+  // Stands in for the opener: keeps its signal masks and ends.
+  await writeFile(path.join(bin, 'xdg-open'), '#!/bin/sh\ngrep -E "^Sig(Blk|Ign)" /proc/$$/status > "$HOME/opened"\n', { mode: 0o755 });
+  const child = spawn(zelkBinary(), [], { env: serverEnv(home, { PATH: `${bin}:${process.env.PATH}` }), stdio: 'ignore' });
+  try {
+    const masks = await waitFor(async () => {
+      const text = await readFile(path.join(home, 'opened'), 'utf8');
+      return text.includes('SigIgn') ? text : null;
+    }, { timeout: 10_000, what: 'the opener to run' });
+    for (const name of ['SigBlk', 'SigIgn']) {
+      const mask = BigInt(`0x${new RegExp(`^${name}:\\s+([0-9a-f]+)`, 'm').exec(masks)[1]}`);
+      const SIGPIPE_BIT = 1n << 12n;
+      assert.equal(mask & (STOP_SIGNAL_BITS | SIGPIPE_BIT), 0n, `${name} of the opener: ${masks}`);
+    }
+  } finally {
+    child.kill('SIGTERM');
+    await once(child, 'exit');
+    await rm(home, { recursive: true, force: true });
+  }
+});
+
 // A stand-in for a running instance: it serves a page that reports what it sees: the window's
 // script object and the operations it offers, what minimize() answered, and a counter it keeps
 // in local storage across starts. Unless `foreign`, it answers the session status in our
