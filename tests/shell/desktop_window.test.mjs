@@ -169,8 +169,10 @@ test('the browser the launcher opens without a display starts with no stop signa
   const home = await makeHome();
   const bin = path.join(home, 'bin');
   await mkdir(bin);
-  // Stands in for the opener: keeps its signal masks and ends.
-  await writeFile(path.join(bin, 'xdg-open'), '#!/bin/sh\ngrep -E "^Sig(Blk|Ign)" /proc/$$/status > "$HOME/opened"\n', { mode: 0o755 });
+  // Stands in for the opener: keeps its signal masks and ends. (Read by the program that
+  // replaces the shell: the shell itself blocks everything for a moment around each fork.)
+  await writeFile(path.join(bin, 'xdg-open'), '#!/bin/sh\nexec grep -E "^Sig(Blk|Ign)" /proc/self/status > "$HOME/opened"\n',
+    { mode: 0o755 });
   const child = spawn(zelkBinary(), [], { env: serverEnv(home, { PATH: `${bin}:${process.env.PATH}` }), stdio: 'ignore' });
   try {
     const masks = await waitFor(async () => {
