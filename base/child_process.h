@@ -3,6 +3,8 @@
 // output carries a protocol: an argument vector, never a shell; the child's output never
 // reaches our standard output; no descriptor of ours (sockets above all) leaks into it; and
 // a time limit after which the child and everything it started are killed and reaped.
+#include <spawn.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -12,6 +14,11 @@
 #include <vector>
 
 namespace zelk {
+
+// Spawn attributes for any child of ours: no signal blocked (we block the stop signals in
+// every thread), and the signals we ignore or catch at their defaults again (an ignored
+// SIGPIPE would stay ignored across exec). Adds to the attributes' flags.
+void reset_child_signals(posix_spawnattr_t& attributes);
 
 // The first executable file named `name` in the directories of PATH (empty entries and an
 // unset PATH find nothing: the current directory is never searched).

@@ -3,13 +3,20 @@
 //     report shown, beside the same page in `chromium --app=URL`, both measured in this run;
 //   - zelk_back sent on a later call of a conversation → the report visible in the window,
 //     the window having been closed (hidden) after the previous reply, as the page does.
+//   - with --memory-only: PSS before the first call (window never shown), with a report shown
+//     and after the reply with the window hidden, and no Chromium or latency rounds. Each
+//     `--env NAME=VALUE` is set for our process only, to try the web engine's settings.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { existsSync } from 'node:fs';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
+import { performance } from 'node:perf_hooks';
 import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
 import { descendants } from '../tests/support/processes.mjs';
+import { PushClient } from '../tests/support/push_client.mjs';
 import {
   closeWindow, findWindow, startXvfb, watchRegion, windowState,
 } from '../tests/support/x_display.mjs';
@@ -20,6 +27,13 @@ const ROUNDS = numericOption('rounds', 30);
 const SETTLE_MS = numericOption('settle', 8000);
 // --keep-shown: the window stays on screen between calls (the page's auto-hide switched off).
 const KEEP_SHOWN = process.argv.includes('--keep-shown');
+const MEMORY_ONLY = process.argv.includes('--memory-only');
+const REPORTS = numericOption('reports', 50);
+const EXTRA_ENV = Object.fromEntries(process.argv.flatMap((arg, i) => (process.argv[i - 1] === '--env' ? [arg.split('=')] : [])));
+// The build folder of this checkout, unless ZELK_BIN names the program; the window tool is
+// found beside it (or through ZELK_X_TOOL).
+const BUILT = fileURLToPath(new URL('../build/mcp-ai-zelk', import.meta.url));
+if (!process.env.ZELK_BIN && existsSync(BUILT)) process.env.ZELK_BIN = BUILT;
 const CHROMIUM = process.env.CHROMIUM_BIN || '/usr/bin/chromium';
 // The top of the report panel, in window coordinates at the window's 1400×900.
 const REPORT_REGION = { x: 40, y: 130, width: 600, height: 200 };
@@ -72,11 +86,64 @@ function lineReader(child) {
 const report = (name) => `# Report ${name}\n\nThe report **${name}**, shown in the desktop window.\n\n`
   + `- files changed: ${name === 'A' ? 3 : 7}\n- tests: passing`;
 
+// PSS before any call, with a report, and hidden after the reply: what lazy creation of the
+// web view and freeing it while hidden could save.
+async function memoryOnly(xvfb, session) {
+  const port = await session.webPort();
+  await sleep(SETTLE_MS);
+  const idle = await treePss(session.pid);
+  const sentAt = performance.now();
+  const call = callZelkBack(session.client, { summary: report('first'), model_name: 'Bench Model' });
+  const id = await waitFor(async () => {
+    const found = await findWindow(xvfb.display, 0).catch(() => null);
+    return found && (await windowState(xvfb.display, found)) === 'viewable' ? found : null;
+  }, { interval: 5, what: 'the window' });
+  const mappedAfter = performance.now() - sentAt;
+  await waitUntilWaiting(port);
+  await sleep(SETTLE_MS);
+  const shown = await treePss(session.pid);
+  await submit(port, { feedback: 'next' });
+  await call;
+  await closeWindow(xvfb.display, id);
+  await sleep(SETTLE_MS);
+  const hidden = await treePss(session.pid);
+  // Many later reports, each shown and answered, then one left on screen.
+  for (let round = 0; round < REPORTS; ++round) {
+    const later = callZelkBack(session.client, { summary: report(round % 2 ? 'A' : 'B'), model_name: 'Bench Model' });
+    await waitUntilWaiting(port);
+    await submit(port, { feedback: `answer ${round}` });
+    await later;
+  }
+  const last = callZelkBack(session.client, { summary: report('last'), model_name: 'Bench Model' });
+  await waitUntilWaiting(port);
+  await sleep(SETTLE_MS);
+  const afterMany = await treePss(session.pid);
+  await submit(port, { feedback: 'done' });
+  await last;
+  const settings = Object.entries(EXTRA_ENV).map(([name, value]) => `${name}=${value}`).join(' ') || 'as built';
+  console.log(`desktop window PSS on Xvfb (${settings})`);
+  const rows = [['before the first call', idle], ['with a report shown', shown], ['hidden after the reply', hidden],
+    [`shown after ${REPORTS} more`, afterMany]];
+  for (const [what, pss] of rows) console.log(`  ${what.padEnd(24)} ${mib(pss.total)} (${describeParts(pss.parts)})`);
+  console.log(`  first call sent → window on screen: ${ms(mappedAfter)}`);
+  console.log(`  target: at most ${mib(PSS_TARGET_KIB)} with a report shown: ${verdict(shown.total <= PSS_TARGET_KIB)}`);
+}
+
 async function main() {
   const xvfb = await startXvfb();
-  const session = await startClient({ env: { DISPLAY: xvfb.display } });
+  const session = await startClient({ env: { DISPLAY: xvfb.display, ...EXTRA_ENV } });
+  if (MEMORY_ONLY) {
+    try {
+      await memoryOnly(xvfb, session);
+    } finally {
+      await session.close();
+      await xvfb.stop();
+    }
+    return;
+  }
   let chromium;
   let watcher;
+  let push;
   try {
     const port = await session.webPort();
     const url = `http://127.0.0.1:${port}`;
@@ -121,15 +188,25 @@ async function main() {
       if ((await nextLine()) !== 'learned') throw new Error('the window is not on screen');
       await answer(call);
     }
+    // The push is seen by a client of our own beside the page: the time the page gets it.
+    push = await PushClient.connect(port);
+    let pushedAt = null;
+    push.socket.on('message', (data) => {
+      if (pushedAt === null && JSON.parse(data.toString()).type === 'new_session') pushedAt = performance.now();
+    });
     const latencies = [];
+    const toPush = [];
     for (let round = 1; round <= ROUNDS; ++round) {
       const name = round % 2 ? 'A' : 'B';
       if (!KEEP_SHOWN) await hideWindow();
+      pushedAt = null;
       watcher.stdin.write(`go ${name}\n`);
+      const sentAt = performance.now();
       const call = callZelkBack(session.client, { summary: report(name), model_name: 'Bench Model' });
       const took = Number(await nextLine());
       if (took < 0) throw new Error(`round ${round}: report ${name} never appeared`);
       latencies.push(took);
+      if (pushedAt !== null) toPush.push(pushedAt - sentAt);
       await answer(call);
     }
 
@@ -141,9 +218,13 @@ async function main() {
       + verdict(ours.total <= PSS_TARGET_KIB && ours.total < theirs.total));
     console.log(`  zelk_back sent → report visible: median ${ms(showMedian)}, p90 ${ms(percentile(latencies, 0.9))}, `
       + `max ${ms(Math.max(...latencies))}`);
+    console.log(`    of which call sent → push: median ${ms(median(toPush))}, p90 ${ms(percentile(toPush, 0.9))}; `
+      + `push → visible: median ${ms(showMedian - median(toPush))}`);
     console.log(`  target: median under ${SHOW_TARGET_MS} ms: ${verdict(showMedian < SHOW_TARGET_MS)}`);
+    console.log(`  load average during the run: ${os.loadavg().map((load) => load.toFixed(2)).join(' ')} on ${os.cpus().length} cores`);
   } finally {
     watcher?.kill();
+    push?.close();
     await chromium?.stop();
     await session.close();
     await xvfb.stop();

@@ -23,6 +23,7 @@ Timings from_environment() {
     result.first_presentation_pause = scaled(result.first_presentation_pause, factor);
     result.later_presentation_pause = scaled(result.later_presentation_pause, factor);
     result.client_wait_limit_second = scaled(result.client_wait_limit_second, factor);
+    result.hidden_window_release = scaled(result.hidden_window_release, factor);
     return result;
 }
 

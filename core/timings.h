@@ -17,6 +17,8 @@ struct Timings {
     std::chrono::milliseconds later_presentation_pause = std::chrono::milliseconds(100);
     // One second of the client wait limit (the setting counts in seconds).
     std::chrono::milliseconds client_wait_limit_second = std::chrono::seconds(1);
+    // A desktop window hidden this long gives its web view back until it is shown again.
+    std::chrono::milliseconds hidden_window_release = std::chrono::minutes(30);
 };
 
 // For tests of a spawned program: a factor in (0, 1] that every timing above is multiplied

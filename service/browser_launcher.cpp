@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "base/child_process.h"
+
 extern char** environ;
 
 namespace zelk {
@@ -20,8 +22,13 @@ void open_in_default_browser(const std::string& url) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    // The browser it may start outlives us: it must take signals as any program does.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    reset_child_signals(attributes);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    int rc = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return;
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // reap it whenever it ends

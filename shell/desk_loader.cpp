@@ -33,6 +33,10 @@ std::vector<std::filesystem::path> deskshell_candidates(const std::filesystem::p
     return {dir / LIBRARY_NAME, dir.parent_path() / "lib" / "mcp-ai-zelk" / LIBRARY_NAME};
 }
 
+void prepare_window_environment() {
+    if (has_display()) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+}
+
 const zelk_deskshell* load_deskshell() {
     if (!has_display()) return nullptr;
     for (const auto& candidate : deskshell_candidates(running_program())) {

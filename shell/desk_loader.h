@@ -12,6 +12,11 @@ namespace zelk {
 // folder of an installation (bin/../lib/mcp-ai-zelk).
 std::vector<std::filesystem::path> deskshell_candidates(const std::filesystem::path& program);
 
+// The web engine's environment for the window: it draws without the GPU, so the DMA-BUF
+// renderer (and the graphics libraries it loads, some 4 MB) is left out. A user's own value
+// wins. Call before any thread starts: the environment is not safe to change beside readers.
+void prepare_window_environment();
+
 // The library's operations with the display already connected, or null: no DISPLAY and no
 // WAYLAND_DISPLAY, no library file, a library of another interface version, or no display
 // that the toolkit can open. Never throws.

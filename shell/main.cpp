@@ -5,6 +5,7 @@
 
 #include "core/service_core.h"
 #include "shell/command_line.h"
+#include "shell/desk_loader.h"
 #include "shell/descriptor_limit.h"
 #include "shell/run_mode.h"
 #include "shell/stop_signals.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
     if (const auto code = zelk::answer_information_request(argc, argv)) return *code;
     std::signal(SIGPIPE, SIG_IGN);  // a vanished client or page must not end the process mid-write
+    zelk::prepare_window_environment();
     zelk::block_stop_signals();
     zelk::raise_descriptor_limit();
     // Lives until the process ends; threads of the services use it to the very last moment.

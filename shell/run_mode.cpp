@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "core/service_core.h"
+#include "core/timings.h"
 #include "service/browser_launcher.h"
 #include "service/tools.h"
 #include "shell/desk_loader.h"
 #include "shell/desktop_debug_log.h"
+#include "shell/stop_signals.h"
 #include "store/storage_dir.h"
 #include "web/http_server.h"
 #include "web/port_discovery.h"
@@ -61,8 +63,12 @@ void install_window_hooks(ServiceCore& core, const zelk_deskshell* shell) {
 zelk_desk_window_options window_options(ServiceCore& core, const std::string& url, bool server_mode) {
     static std::string profile;  // the window keeps the pointer until the process ends
     profile = webview_profile_dir(core).string();
-    return zelk_desk_window_options{url.c_str(), NEW_WINDOW_TITLE, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_MIN_WIDTH,
-                                 WINDOW_MIN_HEIGHT, server_mode ? 1 : 0, server_mode ? 1 : 0, profile.c_str()};
+    // Only a window that closing hides stays hidden for long, and only the program shows it again.
+    const int release_hidden_ms = server_mode ? static_cast<int>(timings().hidden_window_release.count()) : 0;
+    return zelk_desk_window_options{url.c_str(),      NEW_WINDOW_TITLE,   WINDOW_WIDTH,
+                                 WINDOW_HEIGHT,    WINDOW_MIN_WIDTH,   WINDOW_MIN_HEIGHT,
+                                 server_mode ? 1 : 0, server_mode ? 1 : 0, profile.c_str(),
+                                 release_hidden_ms};
 }
 
 void open_link_in_browser(void*, const char* url) { open_in_default_browser(url); }
@@ -98,6 +104,7 @@ void run_server(ServiceCore& core) {
     if (!shell) _run_mcp_server(core);
 
     install_window_hooks(core, shell);
+    take_stop_signals_on_this_thread();  // the GUI thread starts the web view's helpers
     const std::string url = page_address(port);
     const zelk_desk_hooks hooks{&core, _on_webview_started, open_link_in_browser};
     const zelk_desk_window_options options = window_options(core, url, true);
@@ -137,7 +144,10 @@ int run_desktop(ServiceCore& core) {
     if (shell && !prepare_webview_profile(core)) shell = nullptr;
     zelk_desk_window_options options = window_options(core, url, false);
     const zelk_desk_hooks hooks{&core, nullptr, open_link_in_browser};
-    if (shell) install_window_hooks(core, shell);
+    if (shell) {
+        install_window_hooks(core, shell);
+        take_stop_signals_on_this_thread();  // the GUI thread starts the web view's helpers
+    }
     if (!shell || !shell->create_window(&options, &hooks)) {
         core.state._desktop_mode = false;
         core.state._show_window_func.set(nullptr);

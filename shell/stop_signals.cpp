@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -11,11 +12,21 @@ namespace zelk {
 
 namespace {
 
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
 sigset_t stop_signal_set() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+    for (int sig : STOP_SIGNALS) sigaddset(&set, sig);
     return set;
+}
+
+std::atomic<bool> watcher_started{false};
+pthread_t watcher_thread;
+
+// A stop signal that lands on a thread not blocking it goes on to the watcher.
+void forward_to_watcher(int sig) {
+    if (watcher_started.load()) pthread_kill(watcher_thread, sig);
 }
 
 }  // namespace
@@ -26,7 +37,7 @@ void block_stop_signals() {
 }
 
 void finish_writes_on_stop_signals(ServiceCore& core) {
-    std::thread([&core] {
+    std::thread watcher([&core] {
         const sigset_t stop_signals = stop_signal_set();
         int sig = 0;
         if (sigwait(&stop_signals, &sig) != 0) return;
@@ -34,7 +45,20 @@ void finish_writes_on_stop_signals(ServiceCore& core) {
         std::signal(sig, SIG_DFL);
         pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
         std::raise(sig);
-    }).detach();
+    });
+    watcher_thread = watcher.native_handle();
+    watcher_started = true;
+    watcher.detach();
+}
+
+void take_stop_signals_on_this_thread() {
+    struct sigaction forward {};
+    forward.sa_handler = forward_to_watcher;
+    sigemptyset(&forward.sa_mask);
+    forward.sa_flags = SA_RESTART;
+    for (int sig : STOP_SIGNALS) sigaction(sig, &forward, nullptr);
+    const sigset_t stop_signals = stop_signal_set();
+    pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
 }
 
 }  // namespace zelk

@@ -12,4 +12,9 @@ void block_stop_signals();
 // they were given, then end the way the signal asks.
 void finish_writes_on_stop_signals(ServiceCore& core);
 
+// Unblocks the stop signals on the calling thread, after the watcher above exists. A signal
+// taken here is passed on to the watcher. Programs this thread starts (the window's web view
+// helpers) inherit its mask, and must not start with these signals blocked.
+void take_stop_signals_on_this_thread();
+
 }  // namespace zelk

@@ -253,9 +253,28 @@ const Attachments = (() => {
       .filter((item) => item.kind === 'file')
       .map((item) => item.getAsFile())
       .filter(Boolean);
-    if (files.length === 0) return;
-    event.preventDefault();
-    processAllFiles(files);
+    if (files.length > 0) {
+      event.preventDefault();
+      processAllFiles(files);
+    } else if (DesktopBridge.api()) {
+      pasteClipboardImages();
+    }
+  }
+
+  // The desktop window's engine gives a paste event no clipboard image (no file items, no
+  // types), but lets the clipboard API read it while that paste lasts. Text pastes as usual.
+  async function pasteClipboardImages() {
+    if (!navigator.clipboard?.read) return;
+    try {
+      const images = [];
+      for (const item of await navigator.clipboard.read()) {
+        const type = ACCEPTED_TYPES.find((accepted) => item.types.includes(accepted));
+        if (type) images.push(new File([await item.getType(type)], `paste_${Date.now()}.${type.slice(6)}`, { type }));
+      }
+      if (images.length > 0) processFiles(images);
+    } catch (error) {
+      console.error('Clipboard image not read:', error);
+    }
   }
 
   function takeChosenFiles(input) {

@@ -107,8 +107,7 @@ const Composer = (() => {
       showConfirmation(null);
     }
     if (Dom.byId('autoCloseToggle')?.checked && !queued && State.currentChatStyle !== 'chat') {
-      setTimeout(() => DesktopBridge.tuckAway().catch((error) => console.error('Window not hidden:', error)),
-        TUCK_AWAY_DELAY_MS);
+      DesktopBridge.tuckAwayAfter(TUCK_AWAY_DELAY_MS);
     }
     input.value = '';
     Attachments.clear();

@@ -112,6 +112,7 @@ const PushChannel = (() => {
     else Status.showSessionStatus({ waiting: true, mcp_connected: true });
     if (msg.model_name) Status.showModelName(msg.model_name);
     Sidebar.load();
+    DesktopBridge.reportArrived().catch((error) => console.error('Window not shown:', error));
   }
 
   // A reply the user queued went back with this report at once: the agent is at work again.

@@ -23,11 +23,18 @@ constexpr guint ON_TOP_PULSE_MS = 500;
 
 // Touched on the GUI thread only, except `exists` and the lock.
 struct WindowState {
+    // What the window is made from, kept until it is made.
+    std::string url, title, profile_dir;
+    int width = 0, height = 0, min_width = 0, min_height = 0;
+    bool close_hides = false;
+    int release_hidden_ms = 0;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     std::string page_origin;  // links elsewhere leave the window for the default browser
     zelk_desk_hooks hooks{};
     guint on_top_timer = 0;
+    guint release_timer = 0;
+    bool releasing = false;  // the window is destroyed to be made again, not closed
     std::atomic<bool> exists{false};
     std::mutex window_lock;  // one show_window at a time
 };
@@ -81,18 +88,73 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     webkit_web_view_reload(view);
 }
 
-gboolean hide_instead_of_closing(GtkWidget* window, GdkEvent*, gpointer) {
-    gtk_widget_hide(window);
+void stop_timer(guint& timer) {
+    if (timer) g_source_remove(timer);
+    timer = 0;
+}
+
+void arm_release_timer();
+
+// The page is asked first: a reply being written in it is never thrown away.
+constexpr const char* PAGE_HOLDS_NOTHING =
+    "typeof DesktopBridge === 'object' && DesktopBridge.holdsDraft() === false";
+
+void on_page_answer(GObject* view, GAsyncResult* result, gpointer) {
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    const bool holds_nothing = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    if (value) g_object_unref(value);
+    WindowState& s = state();
+    if (!s.window || WEBKIT_WEB_VIEW(view) != s.view || gtk_widget_get_visible(s.window)) return;
+    if (!holds_nothing) {
+        arm_release_timer();  // asked again later
+        return;
+    }
+    // Not from inside the view's own call-back.
+    g_idle_add([](gpointer) -> gboolean {
+        WindowState& s = state();
+        if (!s.window || gtk_widget_get_visible(s.window)) return G_SOURCE_REMOVE;
+        s.releasing = true;
+        gtk_widget_destroy(s.window);
+        s.releasing = false;
+        return G_SOURCE_REMOVE;
+    }, nullptr);
+}
+
+// A window that stays hidden gives its web view and the engine's processes back; the next
+// showing makes them again, as the first one did.
+gboolean release_hidden_window(gpointer) {
+    WindowState& s = state();
+    s.release_timer = 0;
+    if (!s.window || gtk_widget_get_visible(s.window)) return G_SOURCE_REMOVE;
+    webkit_web_view_evaluate_javascript(s.view, PAGE_HOLDS_NOTHING, -1, nullptr, nullptr, nullptr, on_page_answer,
+                                        nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+void arm_release_timer() {
+    WindowState& s = state();
+    stop_timer(s.release_timer);
+    if (s.release_hidden_ms > 0) s.release_timer = g_timeout_add(s.release_hidden_ms, release_hidden_window, nullptr);
+}
+
+void hide_window() {
+    gtk_widget_hide(state().window);
+    arm_release_timer();
+}
+
+gboolean hide_instead_of_closing(GtkWidget*, GdkEvent*, gpointer) {
+    hide_window();
     return TRUE;
 }
 
 void on_destroy(GtkWidget*, gpointer) {
     WindowState& s = state();
-    s.exists = false;
-    if (s.on_top_timer) g_source_remove(s.on_top_timer);
-    s.on_top_timer = 0;
+    stop_timer(s.on_top_timer);
+    stop_timer(s.release_timer);
     s.window = nullptr;
     s.view = nullptr;
+    if (s.releasing) return;
+    s.exists = false;
     gtk_main_quit();
 }
 
@@ -108,6 +170,15 @@ void pulse_on_top(GtkWindow* window) {
     }, nullptr);
 }
 
+// Shown, restored if minimised, and raised above the others for a moment.
+void bring_forward(GtkWindow* window) {
+    stop_timer(state().release_timer);
+    gtk_widget_show(GTK_WIDGET(window));
+    gtk_window_deiconify(window);
+    gtk_window_present(window);
+    pulse_on_top(window);
+}
+
 bool minimize_from_page() {
     if (!state().window) return false;
     gtk_window_iconify(GTK_WINDOW(state().window));
@@ -116,7 +187,13 @@ bool minimize_from_page() {
 
 bool hide_from_page() {
     if (!state().window) return false;
-    gtk_widget_hide(state().window);
+    hide_window();
+    return true;
+}
+
+bool show_from_page() {
+    if (!state().window) return false;
+    bring_forward(GTK_WINDOW(state().window));
     return true;
 }
 
@@ -127,15 +204,19 @@ long long unix_time_ms() {
 
 }  // namespace
 
-bool create_window(const zelk_desk_window_options& options, const zelk_desk_hooks& hooks) {
-    WindowState& s = state();
-    if (s.window || !options.url || !options.profile_dir) return false;
-    s.hooks = hooks;
-    s.page_origin = origin_of(options.url);
+namespace {
 
-    WebKitWebContext* context = make_web_context(options.profile_dir);
+// The window and its web view. A hidden window is made at its first showing: until then
+// the web engine's processes (some 150 MB) do not exist.
+void build_window() {
+    WindowState& s = state();
+    WebKitWebContext* context = make_web_context(s.profile_dir);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    install_page_bridge(content, PageRequests{minimize_from_page, hide_from_page});
+    // A window that closing hides is brought back by the program at the next report, so the
+    // page may hide it. Otherwise nothing but the page could bring a hidden window back: the
+    // page may only minimise it, and shows it again itself.
+    install_page_bridge(content, s.close_hides ? PageRequests{minimize_from_page, hide_from_page, nullptr}
+                                               : PageRequests{minimize_from_page, nullptr, show_from_page});
     WebKitSettings* settings = webkit_settings_new();
     apply_view_settings(settings);
     s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
@@ -149,21 +230,42 @@ bool create_window(const zelk_desk_window_options& options, const zelk_desk_hook
 
     s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(s.window);
-    gtk_window_set_title(window, options.title ? options.title : "");
-    gtk_window_set_default_size(window, options.width, options.height);
+    gtk_window_set_title(window, s.title.c_str());
+    gtk_window_set_default_size(window, s.width, s.height);
     GdkGeometry minimum{};
-    minimum.min_width = options.min_width;
-    minimum.min_height = options.min_height;
+    minimum.min_width = s.min_width;
+    minimum.min_height = s.min_height;
     gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(s.view));
     // Without this handler closing destroys the window, which ends the GUI loop.
-    if (options.close_hides) g_signal_connect(window, "delete-event", G_CALLBACK(hide_instead_of_closing), nullptr);
+    if (s.close_hides) g_signal_connect(window, "delete-event", G_CALLBACK(hide_instead_of_closing), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
 
-    webkit_web_view_load_uri(s.view, options.url);
+    webkit_web_view_load_uri(s.view, s.url.c_str());
     gtk_widget_show(GTK_WIDGET(s.view));
-    if (!options.hidden) gtk_window_present(window);
+}
+
+}  // namespace
+
+bool create_window(const zelk_desk_window_options& options, const zelk_desk_hooks& hooks) {
+    WindowState& s = state();
+    if (s.exists || !options.url || !options.profile_dir) return false;
+    s.hooks = hooks;
+    s.url = options.url;
+    s.title = options.title ? options.title : "";
+    s.profile_dir = options.profile_dir;
+    s.width = options.width;
+    s.height = options.height;
+    s.min_width = options.min_width;
+    s.min_height = options.min_height;
+    s.close_hides = options.close_hides != 0;
+    s.release_hidden_ms = options.release_hidden_ms;
+    s.page_origin = origin_of(options.url);
+    if (!options.hidden) {
+        build_window();
+        gtk_window_present(GTK_WINDOW(s.window));
+    }
     s.exists = true;
     // Queued now, run as soon as the GUI loop turns.
     if (s.hooks.started) invoke_on_gui([] { state().hooks.started(state().hooks.context); });
@@ -182,13 +284,10 @@ void show_window(const char* url) {
         // without pauses and this thread never waits for the GUI.
         invoke_on_gui([target] {
             WindowState& s = state();
-            if (!s.window) return;
+            if (!s.exists) return;
+            if (!s.window) build_window();
             if (target) webkit_web_view_load_uri(s.view, target->c_str());
-            GtkWindow* window = GTK_WINDOW(s.window);
-            gtk_widget_show(s.window);
-            gtk_window_deiconify(window);
-            gtk_window_present(window);
-            pulse_on_top(window);
+            bring_forward(GTK_WINDOW(s.window));
         });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "[deskshell] show_window error: %s\n", error.what());

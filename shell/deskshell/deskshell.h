@@ -9,7 +9,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table below changes shape; the loader refuses any other value. */
-#define ZELK_DESKSHELL_ABI 1
+#define ZELK_DESKSHELL_ABI 2
 
 /* The one symbol the loader looks up. */
 #define ZELK_DESKSHELL_ENTRY "zelk_deskshell_entry"
@@ -28,9 +28,13 @@ typedef struct zelk_desk_window_options {
     const char* title;
     int width, height;       /* initial size */
     int min_width, min_height;
-    int hidden;              /* created hidden, shown later through show_window */
-    int close_hides;         /* closing hides the window instead of ending the GUI loop */
+    int hidden;              /* hidden until show_window, and only made then (web view included) */
+    int close_hides;         /* closing hides the window instead of ending the GUI loop; the
+                                program shows it again, so the page may hide it too. Otherwise
+                                the page may only minimise it, and is offered show() */
     const char* profile_dir; /* persistent web data (local storage, caches) */
+    int release_hidden_ms;   /* a window hidden this long gives up its web view until it is
+                                shown again; 0 keeps it */
 } zelk_desk_window_options;
 
 typedef struct zelk_deskshell {

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { test } from 'node:test';
-import { getJson, httpRequest } from '../support/zelk.mjs';
+import { getJson, httpRequest, submit } from '../support/zelk.mjs';
 import { chooseChatStyle, openZelkPage, waitForStatus } from '../support/browser.mjs';
 import { installTestImageMaker, openConversation, report, withServerAndBrowser } from './fixture.mjs';
 
@@ -74,6 +74,25 @@ test('a classic reply with a pasted image and a picked file reaches the agent, a
     await page.waitForFunction(() => window.desktopCalls.length === 1);
     assert.deepEqual(await page.evaluate(() => window.desktopCalls), ['hide']);
     await page.waitForSelector('#success-msg', { state: 'hidden', timeout: 5000 });
+  });
+});
+
+test('a report arriving before the window tucks away keeps the window on screen', async () => {
+  await withServerAndBrowser(async (session, browser) => {
+    const port = await openConversation(session);
+    const first = await report(session, { summary: '第一份报告' }, port);
+    const page = await openZelkPage(browser, port, { init: installPageHelpers });
+    // The next report follows the reply at once: its push arrives well inside the pause
+    // before the window would tuck away.
+    await page.fill('#feedback', '好');
+    await page.press('#feedback', 'Control+Enter');
+    await first.answered;
+    const second = await report(session, { summary: '第二份报告' }, port);
+    await page.waitForFunction(() => document.querySelector('#combinedSummaryContent')?.textContent.includes('第二份报告'));
+    await page.waitForTimeout(1000);
+    assert.deepEqual(await page.evaluate(() => window.desktopCalls), [], 'the new report stays on screen');
+    await submit(port, { feedback: '收到' });
+    await second.answered;
   });
 });
 

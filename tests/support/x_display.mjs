@@ -61,7 +61,42 @@ export async function findWindow(display, timeout = 15_000) {
   return stdout.trim();
 }
 
-// viewable, unmapped or gone.
+// A window manager on the display, for what only one does: minimising and raising.
+export async function startWindowManager(display) {
+  const manager = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  const exited = new Promise((resolve) => manager.once('exit', resolve));
+  // It owns the screen's manager selection once it runs.
+  await waitForSelection(display, 'WM_S0', () => manager.exitCode !== null || manager.signalCode !== null);
+  return {
+    async stop() {
+      if (manager.exitCode === null && manager.signalCode === null) {
+        manager.kill('SIGTERM');
+        await exited;
+      }
+    },
+  };
+}
+
+async function waitForSelection(display, selection, ended, timeout = 30_000) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline && !ended()) {
+    const { stdout } = await tool(display, 'owner', selection).catch(() => ({ stdout: '' }));
+    if (stdout.trim() === 'owned') return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`nothing took ${selection} on ${display}`);
+}
+
+export function windowManagerUnavailable() {
+  return ['/usr/bin/openbox', '/usr/local/bin/openbox'].some((bin) => existsSync(bin)) ? false : 'openbox not installed';
+}
+
+// Focuses the window and presses each key combination ("a", "ctrl+v", "ctrl+Return").
+export async function pressKeys(display, id, ...combinations) {
+  await tool(display, 'keys', id, ...combinations);
+}
+
+// viewable, iconic (minimised; needs a window manager), unmapped or gone.
 export async function windowState(display, id) {
   const { stdout } = await tool(display, 'state', id);
   return stdout.trim();
