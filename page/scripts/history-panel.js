@@ -16,6 +16,10 @@ const HistoryPanel = (() => {
   let shownGeneration = -1;
   let shownCount = 0;
   let selectingNumber = 0;
+  // A window too narrow to show the panel beside the report: a past report, once shown,
+  // has the panel step aside until the user asks for the list again.
+  const NARROW = window.matchMedia('(max-width: 999px)');
+  let steppedAside = false;
 
   function panel() {
     return Dom.byId('historyPanel');
@@ -105,7 +109,13 @@ const HistoryPanel = (() => {
     const number = ++selectingNumber;
     try {
       const record = await SessionList.fetchRecord(sessionId);
-      if (number === selectingNumber && historyPanelVisible && record.summary) Summary.showPast(record.summary);
+      if (number === selectingNumber && historyPanelVisible && record.summary) {
+        Summary.showPast(record.summary);
+        if (NARROW.matches) {
+          stepAside(true);
+          Dom.byId('pastBackBtn')?.focus();
+        }
+      }
     } catch (error) {
       console.error('Failed to load the conversation:', error);
     }
@@ -116,10 +126,33 @@ const HistoryPanel = (() => {
     renderHistoryPanel();
   }
 
+  // The panel stays open (the past report stays shown) but slides out of the way.
+  function stepAside(aside) {
+    steppedAside = aside;
+    panel()?.classList.toggle('aside', aside);
+    panel()?.setAttribute('aria-hidden', String(aside));
+    opener()?.setAttribute('aria-expanded', String(!aside));
+  }
+
+  // The opener and Ctrl+H bring a stepped-aside list back; otherwise they open or close.
   function toggleHistoryPanel() {
+    if (steppedAside) {
+      stepAside(false);
+      panel()?.querySelector('.history-item.active .history-item-open, .history-close')?.focus();
+      return;
+    }
+    setOpen(!historyPanelVisible);
+  }
+
+  function close() {
+    if (historyPanelVisible) setOpen(false);
+  }
+
+  function setOpen(open) {
     const historyPanel = panel();
     if (!historyPanel) return;
-    historyPanelVisible = !historyPanelVisible;
+    if (steppedAside) stepAside(false);
+    historyPanelVisible = open;
     historyPanel.classList.toggle('visible', historyPanelVisible);
     document.body.classList.toggle('history-panel-open', historyPanelVisible);
     historyPanel.setAttribute('aria-hidden', String(!historyPanelVisible));
@@ -158,7 +191,7 @@ const HistoryPanel = (() => {
   // A click elsewhere on the page closes the panel, as it would a menu; the export menu
   // opened from the panel counts as part of it.
   function closeOnOutsideClick(event) {
-    if (!historyPanelVisible) return;
+    if (!historyPanelVisible || steppedAside) return;
     const path = event.composedPath();
     if (path.includes(panel()) || path.includes(opener()) || path.some((node) => node.classList?.contains('export-menu'))) return;
     toggleHistoryPanel();
@@ -169,7 +202,9 @@ const HistoryPanel = (() => {
     opener()?.setAttribute('aria-expanded', 'false');
     opener()?.setAttribute('aria-controls', 'historyPanel');
     opener()?.addEventListener('click', toggleHistoryPanel);
-    panel()?.querySelector('.history-close')?.addEventListener('click', toggleHistoryPanel);
+    panel()?.querySelector('.history-close')?.addEventListener('click', close);
+    // Back to the live report: the panel that showed the past one closes with it.
+    Dom.on('pastBackBtn', 'click', close);
     panel()?.querySelector('.history-refresh')?.addEventListener('click', reloadAndRender);
     panel()?.querySelector('.history-clear')?.addEventListener('click', clearHistory);
     document.addEventListener('zelk:sessions-more', appendMore);
@@ -178,7 +213,7 @@ const HistoryPanel = (() => {
   }
 
   return {
-    toggleHistoryPanel, renderHistoryPanel, deleteSession, renameHistorySession, install,
+    toggleHistoryPanel, close, renderHistoryPanel, deleteSession, renameHistorySession, install,
     get visible() { return historyPanelVisible; },
   };
 })();

@@ -21,7 +21,7 @@ const Shortcuts = (() => {
   function closeAll() {
     if (HelpDialog.isOpen()) HelpDialog.toggleShortcutsModal();
     if (QuickReplies.isOpen()) QuickReplies.togglePromptModal();
-    if (HistoryPanel.visible) HistoryPanel.toggleHistoryPanel();
+    HistoryPanel.close();
     ContextMenu.hideCtxMenu();
     const selection = window.getSelection();
     if (selection && !selection.isCollapsed) selection.removeAllRanges();

@@ -300,6 +300,49 @@ test('classic view: a past report from the history panel is marked as such, and 
   assert.equal(await page.isVisible('#pastBanner'), false);
 });
 
+test('a narrow window: the panel steps aside for the past report, its button brings the list back, and leaving it returns the live one', async () => {
+  await page.setViewportSize({ width: 480, height: 800 });
+  try {
+    await page.evaluate(() => Views.applyChatStyle('classic'));
+    const summary = () => page.textContent('#combinedSummaryContent');
+    const pastEntry = page.locator('#historyList .history-item-open', { hasText: '第一份报告' });
+    // What a user sees at the middle of the report: the report itself, not the panel over it.
+    const reportIsOnTop = () => page.evaluate(() => {
+      const box = document.getElementById('combinedSummaryContent').getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + Math.min(box.height, 200) / 2);
+      return Boolean(hit?.closest('#combinedSummaryContent'));
+    });
+    for (const leave of ['Escape', 'banner']) {
+      await page.keyboard.press('Control+h');
+      await page.waitForSelector('#historyPanel.visible .history-item');
+      await pastEntry.click();
+      await page.waitForFunction(() => document.getElementById('combinedSummaryContent').textContent.includes('第一份报告'));
+      await page.waitForSelector('#historyPanel', { state: 'hidden' });
+      assert.equal(await reportIsOnTop(), true, leave);
+      assert.equal(await page.isVisible('#pastBanner'), true, leave);
+      assert.equal(await page.evaluate(() => document.activeElement?.id), 'pastBackBtn', leave);
+      // A click in the report (to select its text, say) keeps it shown.
+      await page.click('#combinedSummaryContent');
+      assert.match(await summary(), /第一份报告/, leave);
+      // The list comes back from its button, the past report still behind it.
+      await page.keyboard.press('Control+h');
+      await page.waitForSelector('#historyPanel.visible .history-item');
+      assert.match(await summary(), /第一份报告/, leave);
+      await pastEntry.click();
+      await page.waitForSelector('#historyPanel', { state: 'hidden' });
+
+      if (leave === 'Escape') await page.keyboard.press('Escape');
+      else await page.click('#pastBackBtn');
+      await page.waitForFunction(() => !document.getElementById('combinedSummaryContent').textContent.includes('第一份报告'));
+      assert.match(await summary(), /正在等待的报告/, leave);
+      assert.equal(await page.isVisible('#pastBanner'), false, leave);
+      assert.equal(await page.evaluate(() => HistoryPanel.visible), false, leave);
+    }
+  } finally {
+    await page.setViewportSize({ width: 1200, height: 800 });
+  }
+});
+
 test('the stored entry of the current conversation is marked as current and leads to it', async () => {
   await page.evaluate(() => Views.applyChatStyle('chat'));
   const current = (await getJson(port, '/api/session-status')).session_id;
