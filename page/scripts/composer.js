@@ -193,5 +193,5 @@ const Composer = (() => {
     Dom.on('chatStopBtn', 'click', stop);
   }
 
-  return { reset, submit, submitChat, stop, install };
+  return { reset, submit, submitChat, stop, install, showConfirmation };
 })();
