@@ -12,12 +12,11 @@ const QuickReplies = (() => {
   const DEFAULTS = ['continue', 'next', 'problem', 'redo', 'finish'];
 
   function defaultsIn(lang) {
-    const at = I18nTable.langs.indexOf(lang);
-    return DEFAULTS.map((name) => ({ name: I18nTable.texts[`qr_${name}_name`][at], text: I18nTable.texts[`qr_${name}_text`][at] }));
+    return DEFAULTS.map((name) => ({ name: I18nTable.texts[`qr_${name}_name`][lang], text: I18nTable.texts[`qr_${name}_text`][lang] }));
   }
 
   function isStoredDefaults(list) {
-    const stored = defaultsIn('zh-CN');
+    const stored = defaultsIn(I18nTable.defaultLanguage);
     return list.length === stored.length
       && list.every((entry, at) => entry?.name === stored[at].name && entry?.text === stored[at].text);
   }

@@ -70,7 +70,7 @@ const Settings = (() => {
     AutoApprove.read();
     document.body.classList.toggle('sidebar-collapsed', settings.sidebar_collapsed === true);
     Sidebar.showExpanded();
-    if (I18nTable.langs.includes(settings.language)) I18n.apply(settings.language);
+    if (I18n.isKnown(settings.language)) I18n.apply(settings.language);
   }
 
   // The model names are hidden by a body class as well, so that a name arriving later

@@ -72,7 +72,7 @@ test('unknown languages, empty texts and missing keys fall back', async () => {
     I18n.apply('fr');
     const french = { chat: document.querySelector('.tab-button').textContent, label: document.getElementById('tab-lang-label').textContent,
       active: [...document.querySelectorAll('.lang-panel-item.active')].map((item) => item.dataset.lang) };
-    I18nTable.texts.tab_chat[I18nTable.langs.indexOf('ja')] = '';
+    I18nTable.texts.tab_chat.ja = '';
     I18n.apply('ja');
     const emptyJapanese = document.querySelector('.tab-button').textContent;
     State.currentLang = 'xx';
@@ -192,8 +192,9 @@ test('every text of the page follows each of the ten languages, alerts and toolt
   const page = await openZelkPage(browser, port, { init: `(${installTestImageMaker})();` });
   await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
   const table = await page.evaluate(() => I18nTable);
+  const languages = Object.keys(table.languages);
   for (const [key, texts] of Object.entries(table.texts)) {
-    assert.equal(texts.filter((text) => typeof text === 'string' && text.length > 0).length, 10, `${key} has ten texts`);
+    assert.equal(languages.map((lang) => texts[lang]).filter((text) => typeof text === 'string' && text.length > 0).length, 10, `${key} has ten texts`);
   }
   const alerts = [];
   page.on('dialog', (dialog) => { alerts.push(dialog.message()); dialog.accept(); });
@@ -215,7 +216,7 @@ test('every text of the page follows each of the ten languages, alerts and toolt
   await page.evaluate(() => ChatList.addBubble('user', 'hello', null, 3));
 
   const HAN = /[\u3400-\u9fff]/;
-  for (const lang of table.langs) {
+  for (const lang of languages) {
     await page.evaluate((l) => I18n.apply(l), lang);
     assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
     const texts = await page.evaluate(interfaceTexts);
