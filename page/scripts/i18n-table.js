@@ -1,20 +1,8 @@
-// Interface texts, each row keyed by language code. `languages` is the one list of the
-// page's languages, in the order the language panel shows them, with each one's own name;
-// a text missing or empty in a language falls back to English.
+// Interface texts, each row keyed by language code. `languages` is the page's one list of
+// languages, in the language panel's order, each named in itself. An empty or missing text
+// falls back to English; `defaultLanguage` is the markup's and the stored defaults' language.
 const I18nTable = {
-  languages: {
-    en: 'English',
-    'zh-CN': '简体中文',
-    'zh-TW': '繁體中文',
-    ja: '日本語',
-    th: 'ภาษาไทย',
-    de: 'Deutsch',
-    vi: 'Tiếng Việt',
-    ko: '한국어',
-    es: 'Español',
-    ms: 'Bahasa Melayu',
-  },
-  // The language of the markup and of the stored defaults, and the page's first language.
+  languages: { en: 'English', 'zh-CN': '简体中文', 'zh-TW': '繁體中文', ja: '日本語', th: 'ภาษาไทย', de: 'Deutsch', vi: 'Tiếng Việt', ko: '한국어', es: 'Español', ms: 'Bahasa Melayu' },
   defaultLanguage: 'zh-CN',
   texts: {
     tab_chat: { en: '◇ Chat', 'zh-CN': '◇ 聊天', 'zh-TW': '◇ 聊天', ja: '◇ チャット', th: '◇ แชท', de: '◇ Chat', vi: '◇ Trò chuyện', ko: '◇ 채팅', es: '◇ Chat', ms: '◇ Sembang' },
@@ -22,44 +10,34 @@ const I18nTable = {
     tab_about: { en: 'ℹ️ About', 'zh-CN': 'ℹ️ 关于', 'zh-TW': 'ℹ️ 關於', ja: 'ℹ️ 概要', th: 'ℹ️ เกี่ยวกับ', de: 'ℹ️ Über', vi: 'ℹ️ Giới thiệu', ko: 'ℹ️ 정보', es: 'ℹ️ Acerca de', ms: 'ℹ️ Perihal' },
     about_info_title: { en: 'ℹ️ About Corvane AI', 'zh-CN': 'ℹ️ 关于 Corvane AI', 'zh-TW': 'ℹ️ 關於 Corvane AI', ja: 'ℹ️ Corvane AI について', th: 'ℹ️ เกี่ยวกับ Corvane AI', de: 'ℹ️ Über Corvane AI', vi: 'ℹ️ Giới thiệu Corvane AI', ko: 'ℹ️ Corvane AI 정보', es: 'ℹ️ Acerca de Corvane AI', ms: 'ℹ️ Perihal Corvane AI' },
     about_description_text: {
-      en:
-        'Corvane AI is an intelligent Agent running in the VS Code environment. It supports free switching between mainstream models like Claude, ChatGPT, Gemini and more, with full contextual continuous conversation capabilities. Through integration with the GitHub Copilot ecosystem, users can choose the right model for their needs.\n\n' +
+      en: 'Corvane AI is an intelligent Agent running in the VS Code environment. It supports free switching between mainstream models like Claude, ChatGPT, Gemini and more, with full contextual continuous conversation capabilities. Through integration with the GitHub Copilot ecosystem, users can choose the right model for their needs.\n\n' +
         'Each model switch costs only one credit. Once switched, you can continue using the current model without additional charges.\n\n' +
         'Whether it\'s AI programming, knowledge Q&A, content creation, or daily planning, Corvane AI integrates into your workflow as a persistent collaborative agent. Making model selection freer, costs more controllable, and AI closer to real-world use cases.',
-      'zh-CN':
-        'Corvane AI 是一个运行于 VS Code 环境中的智能 Agent。它支持在 Claude、ChatGPT、Gemini 等主流模型之间自由切换，并具备完整的上下文连续对话能力。通过接入 GitHub Copilot 生态，用户可以根据需求选择合适的模型进行使用。\n\n' +
+      'zh-CN': 'Corvane AI 是一个运行于 VS Code 环境中的智能 Agent。它支持在 Claude、ChatGPT、Gemini 等主流模型之间自由切换，并具备完整的上下文连续对话能力。通过接入 GitHub Copilot 生态，用户可以根据需求选择合适的模型进行使用。\n\n' +
         '每次模型切换仅消耗一次积分，切换完成即可在当前模型下持续使用，无需重复消耗。\n\n' +
         '无论是 AI 编程、知识问答、内容创作，还是日常规划，Corvane AI 都作为一个持续协作的智能体融入你的工作流程。让模型选择更自由，让成本更可控，让 AI 更贴近真实使用场景。',
-      'zh-TW':
-        'Corvane AI 是一個執行於 VS Code 環境中的智慧 Agent。它支援在 Claude、ChatGPT、Gemini 等主流模型之間自由切換，並具備完整的上下文連續對話能力。透過接入 GitHub Copilot 生態系，使用者可以依需求選擇合適的模型使用。\n\n' +
+      'zh-TW': 'Corvane AI 是一個執行於 VS Code 環境中的智慧 Agent。它支援在 Claude、ChatGPT、Gemini 等主流模型之間自由切換，並具備完整的上下文連續對話能力。透過接入 GitHub Copilot 生態系，使用者可以依需求選擇合適的模型使用。\n\n' +
         '每次模型切換僅消耗一次點數，切換完成即可在目前模型下持續使用，無需重複消耗。\n\n' +
         '無論是 AI 程式設計、知識問答、內容創作，還是日常規劃，Corvane AI 都作為一個持續協作的智慧體融入你的工作流程。讓模型選擇更自由，讓成本更可控，讓 AI 更貼近真實使用情境。',
-      ja:
-        'Corvane AI は VS Code 環境で動作するインテリジェントな Agent です。Claude、ChatGPT、Gemini などの主要モデルを自由に切り替えることができ、文脈を保った連続的な対話に完全対応しています。GitHub Copilot エコシステムとの連携により、用途に合ったモデルを選んで利用できます。\n\n' +
+      ja: 'Corvane AI は VS Code 環境で動作するインテリジェントな Agent です。Claude、ChatGPT、Gemini などの主要モデルを自由に切り替えることができ、文脈を保った連続的な対話に完全対応しています。GitHub Copilot エコシステムとの連携により、用途に合ったモデルを選んで利用できます。\n\n' +
         'モデルの切り替えで消費されるクレジットは 1 回分だけです。切り替えた後は、追加の消費なしで現在のモデルを使い続けられます。\n\n' +
         'AI プログラミング、ナレッジ Q&A、コンテンツ制作から日々の計画づくりまで、Corvane AI は継続的に協働するエージェントとしてあなたのワークフローに溶け込みます。モデル選びをより自由に、コストをより管理しやすく、AI をより実際の利用シーンに近づけます。',
-      th:
-        'Corvane AI คือ Agent อัจฉริยะที่ทำงานในสภาพแวดล้อมของ VS Code รองรับการสลับระหว่างโมเดลหลักอย่าง Claude, ChatGPT, Gemini และอื่น ๆ ได้อย่างอิสระ พร้อมความสามารถในการสนทนาต่อเนื่องโดยคงบริบทไว้ครบถ้วน ด้วยการเชื่อมต่อกับระบบนิเวศของ GitHub Copilot ผู้ใช้จึงเลือกโมเดลที่เหมาะกับความต้องการของตนได้\n\n' +
+      th: 'Corvane AI คือ Agent อัจฉริยะที่ทำงานในสภาพแวดล้อมของ VS Code รองรับการสลับระหว่างโมเดลหลักอย่าง Claude, ChatGPT, Gemini และอื่น ๆ ได้อย่างอิสระ พร้อมความสามารถในการสนทนาต่อเนื่องโดยคงบริบทไว้ครบถ้วน ด้วยการเชื่อมต่อกับระบบนิเวศของ GitHub Copilot ผู้ใช้จึงเลือกโมเดลที่เหมาะกับความต้องการของตนได้\n\n' +
         'การสลับโมเดลแต่ละครั้งใช้เครดิตเพียงหนึ่งหน่วย เมื่อสลับแล้วคุณสามารถใช้โมเดลปัจจุบันต่อไปได้โดยไม่เสียค่าใช้จ่ายเพิ่ม\n\n' +
         'ไม่ว่าจะเป็นการเขียนโปรแกรมด้วย AI การถามตอบความรู้ การสร้างสรรค์เนื้อหา หรือการวางแผนในชีวิตประจำวัน Corvane AI จะผสานเข้ากับเวิร์กโฟลว์ของคุณในฐานะเอเจนต์ที่ทำงานร่วมกับคุณอย่างต่อเนื่อง ทำให้การเลือกโมเดลอิสระยิ่งขึ้น ควบคุมค่าใช้จ่ายได้ดีขึ้น และนำ AI เข้าใกล้การใช้งานจริงมากขึ้น',
-      de:
-        'Corvane AI ist ein intelligenter Agent, der in der VS-Code-Umgebung läuft. Er unterstützt den freien Wechsel zwischen gängigen Modellen wie Claude, ChatGPT, Gemini und weiteren und führt durchgehende Gespräche mit vollem Kontext. Durch die Einbindung in das GitHub-Copilot-Ökosystem können Nutzer das passende Modell für ihren Bedarf wählen.\n\n' +
+      de: 'Corvane AI ist ein intelligenter Agent, der in der VS-Code-Umgebung läuft. Er unterstützt den freien Wechsel zwischen gängigen Modellen wie Claude, ChatGPT, Gemini und weiteren und führt durchgehende Gespräche mit vollem Kontext. Durch die Einbindung in das GitHub-Copilot-Ökosystem können Nutzer das passende Modell für ihren Bedarf wählen.\n\n' +
         'Jeder Modellwechsel kostet nur ein Guthaben. Nach dem Wechsel können Sie das aktuelle Modell ohne weitere Kosten weiter nutzen.\n\n' +
         'Ob KI-Programmierung, Wissensfragen, Inhaltserstellung oder Tagesplanung – Corvane AI fügt sich als dauerhaft mitarbeitender Agent in Ihren Arbeitsablauf ein. Für eine freiere Modellwahl, besser planbare Kosten und eine KI, die näher an der Praxis ist.',
-      vi:
-        'Corvane AI là một Agent thông minh chạy trong môi trường VS Code. Nó cho phép chuyển đổi tự do giữa các mô hình phổ biến như Claude, ChatGPT, Gemini và nhiều mô hình khác, với khả năng hội thoại liên tục giữ trọn ngữ cảnh. Nhờ tích hợp với hệ sinh thái GitHub Copilot, người dùng có thể chọn mô hình phù hợp với nhu cầu của mình.\n\n' +
+      vi: 'Corvane AI là một Agent thông minh chạy trong môi trường VS Code. Nó cho phép chuyển đổi tự do giữa các mô hình phổ biến như Claude, ChatGPT, Gemini và nhiều mô hình khác, với khả năng hội thoại liên tục giữ trọn ngữ cảnh. Nhờ tích hợp với hệ sinh thái GitHub Copilot, người dùng có thể chọn mô hình phù hợp với nhu cầu của mình.\n\n' +
         'Mỗi lần chuyển mô hình chỉ tốn một tín dụng. Sau khi chuyển, bạn có thể tiếp tục dùng mô hình hiện tại mà không tốn thêm phí.\n\n' +
         'Dù là lập trình với AI, hỏi đáp kiến thức, sáng tạo nội dung hay lập kế hoạch hằng ngày, Corvane AI hòa vào quy trình làm việc của bạn như một tác tử cộng tác lâu dài. Giúp việc chọn mô hình tự do hơn, chi phí dễ kiểm soát hơn và AI gần hơn với nhu cầu thực tế.',
-      ko:
-        'Corvane AI는 VS Code 환경에서 실행되는 지능형 Agent입니다. Claude, ChatGPT, Gemini 등 주요 모델 사이를 자유롭게 전환할 수 있으며, 맥락을 온전히 유지하는 연속 대화 기능을 갖추고 있습니다. GitHub Copilot 생태계와의 연동을 통해 사용자는 필요에 맞는 모델을 선택해 사용할 수 있습니다.\n\n' +
+      ko: 'Corvane AI는 VS Code 환경에서 실행되는 지능형 Agent입니다. Claude, ChatGPT, Gemini 등 주요 모델 사이를 자유롭게 전환할 수 있으며, 맥락을 온전히 유지하는 연속 대화 기능을 갖추고 있습니다. GitHub Copilot 생태계와의 연동을 통해 사용자는 필요에 맞는 모델을 선택해 사용할 수 있습니다.\n\n' +
         '모델을 전환할 때마다 크레딧은 한 번만 소모됩니다. 전환한 뒤에는 추가 비용 없이 현재 모델을 계속 사용할 수 있습니다.\n\n' +
         'AI 프로그래밍, 지식 Q&A, 콘텐츠 제작부터 일상 계획까지, Corvane AI는 꾸준히 협업하는 에이전트로서 여러분의 워크플로에 자연스럽게 녹아듭니다. 모델 선택은 더 자유롭게, 비용은 더 예측 가능하게, AI는 실제 사용 환경에 더 가깝게.',
-      es:
-        'Corvane AI es un Agent inteligente que se ejecuta en el entorno de VS Code. Permite cambiar libremente entre los principales modelos, como Claude, ChatGPT, Gemini y otros, y mantiene conversaciones continuas con todo su contexto. Gracias a su integración con el ecosistema de GitHub Copilot, los usuarios pueden elegir el modelo adecuado para sus necesidades.\n\n' +
+      es: 'Corvane AI es un Agent inteligente que se ejecuta en el entorno de VS Code. Permite cambiar libremente entre los principales modelos, como Claude, ChatGPT, Gemini y otros, y mantiene conversaciones continuas con todo su contexto. Gracias a su integración con el ecosistema de GitHub Copilot, los usuarios pueden elegir el modelo adecuado para sus necesidades.\n\n' +
         'Cada cambio de modelo cuesta solo un crédito. Una vez cambiado, puedes seguir usando el modelo actual sin cargos adicionales.\n\n' +
         'Ya sea programación con IA, preguntas y respuestas, creación de contenido o planificación diaria, Corvane AI se integra en tu flujo de trabajo como un agente colaborativo permanente. Para que elegir modelo sea más libre, los costes más controlables y la IA esté más cerca de los casos de uso reales.',
-      ms:
-        'Corvane AI ialah Agent pintar yang berjalan dalam persekitaran VS Code. Ia menyokong pertukaran bebas antara model arus perdana seperti Claude, ChatGPT, Gemini dan banyak lagi, dengan keupayaan perbualan berterusan yang mengekalkan konteks sepenuhnya. Melalui integrasi dengan ekosistem GitHub Copilot, pengguna boleh memilih model yang sesuai dengan keperluan mereka.\n\n' +
+      ms: 'Corvane AI ialah Agent pintar yang berjalan dalam persekitaran VS Code. Ia menyokong pertukaran bebas antara model arus perdana seperti Claude, ChatGPT, Gemini dan banyak lagi, dengan keupayaan perbualan berterusan yang mengekalkan konteks sepenuhnya. Melalui integrasi dengan ekosistem GitHub Copilot, pengguna boleh memilih model yang sesuai dengan keperluan mereka.\n\n' +
         'Setiap pertukaran model hanya menggunakan satu kredit. Selepas bertukar, anda boleh terus menggunakan model semasa tanpa caj tambahan.\n\n' +
         'Sama ada pengaturcaraan AI, soal jawab pengetahuan, penciptaan kandungan atau perancangan harian, Corvane AI menyatu dalam aliran kerja anda sebagai ejen kolaboratif yang berterusan. Menjadikan pilihan model lebih bebas, kos lebih terkawal dan AI lebih dekat dengan kegunaan sebenar.',
     },
@@ -93,35 +71,25 @@ const I18nTable = {
     s_auto_approve_warn: { en: '⚠ Warning: AI can perform any action without your confirmation!', 'zh-CN': '⚠ 警告：这意味着 AI 可以在没有你确认的情况下执行任意操作！', 'zh-TW': '⚠ 警告：這意味著 AI 可以在沒有你確認的情況下執行任意操作！', ja: '⚠ 警告：AI があなたの確認なしにあらゆる操作を実行できるようになります！', th: '⚠ คำเตือน: AI จะดำเนินการใดก็ได้โดยไม่ต้องได้รับการยืนยันจากคุณ!', de: '⚠ Warnung: Die KI kann dann jede Aktion ohne Ihre Bestätigung ausführen!', vi: '⚠ Cảnh báo: AI có thể thực hiện bất kỳ thao tác nào mà không cần bạn xác nhận!', ko: '⚠ 경고: AI가 확인 없이 어떤 작업이든 수행할 수 있게 됩니다!', es: '⚠ Advertencia: ¡la IA podrá realizar cualquier acción sin tu confirmación!', ms: '⚠ Amaran: AI boleh melakukan sebarang tindakan tanpa pengesahan anda!' },
     s_trusted_only: { en: 'Only enable in fully trusted workspaces.', 'zh-CN': '请仅在你完全信任的工作区中启用此选项。', 'zh-TW': '請僅在你完全信任的工作區中啟用此選項。', ja: '完全に信頼できるワークスペースでのみ有効にしてください。', th: 'โปรดเปิดใช้เฉพาะในพื้นที่ทำงานที่คุณเชื่อถือได้อย่างสมบูรณ์เท่านั้น', de: 'Nur in vollständig vertrauenswürdigen Arbeitsbereichen aktivieren.', vi: 'Chỉ bật trong không gian làm việc hoàn toàn đáng tin cậy.', ko: '완전히 신뢰할 수 있는 작업 공간에서만 사용하세요.', es: 'Actívalo solo en espacios de trabajo de total confianza.', ms: 'Dayakan hanya dalam ruang kerja yang dipercayai sepenuhnya.' },
     confirm_auto_approve: {
-      en:
-        '⚠️ Enable auto-approve?\n\n' +
+      en: '⚠️ Enable auto-approve?\n\n' +
         'AI will automatically execute all tool calls without your confirmation.\nMake sure you understand the risks.',
-      'zh-CN':
-        '⚠️ 确定要开启自动批准？\n\n' +
+      'zh-CN': '⚠️ 确定要开启自动批准？\n\n' +
         '开启后 AI 将可以自动执行所有工具调用，不再需要你的确认。\n请确保你了解风险。',
-      'zh-TW':
-        '⚠️ 確定要開啟自動核准？\n\n' +
+      'zh-TW': '⚠️ 確定要開啟自動核准？\n\n' +
         '開啟後 AI 將可以自動執行所有工具呼叫，不再需要你的確認。\n請確保你了解風險。',
-      ja:
-        '⚠️ 自動承認を有効にしますか？\n\n' +
+      ja: '⚠️ 自動承認を有効にしますか？\n\n' +
         'AI があなたの確認なしにすべてのツール呼び出しを自動で実行します。\nリスクを理解したうえで有効にしてください。',
-      th:
-        '⚠️ เปิดใช้การอนุมัติอัตโนมัติหรือไม่?\n\n' +
+      th: '⚠️ เปิดใช้การอนุมัติอัตโนมัติหรือไม่?\n\n' +
         'AI จะเรียกใช้เครื่องมือทั้งหมดโดยอัตโนมัติโดยไม่ต้องได้รับการยืนยันจากคุณ\nโปรดตรวจสอบให้แน่ใจว่าคุณเข้าใจความเสี่ยง',
-      de:
-        '⚠️ Automatische Genehmigung aktivieren?\n\n' +
+      de: '⚠️ Automatische Genehmigung aktivieren?\n\n' +
         'Die KI führt dann alle Tool-Aufrufe ohne Ihre Bestätigung aus.\nStellen Sie sicher, dass Sie die Risiken verstehen.',
-      vi:
-        '⚠️ Bật tự động phê duyệt?\n\n' +
+      vi: '⚠️ Bật tự động phê duyệt?\n\n' +
         'AI sẽ tự động thực hiện mọi lệnh gọi công cụ mà không cần bạn xác nhận.\nHãy chắc chắn rằng bạn hiểu rõ rủi ro.',
-      ko:
-        '⚠️ 자동 승인을 켜시겠습니까?\n\n' +
+      ko: '⚠️ 자동 승인을 켜시겠습니까?\n\n' +
         'AI가 확인 없이 모든 도구 호출을 자동으로 실행합니다.\n위험을 충분히 이해했는지 확인하세요.',
-      es:
-        '⚠️ ¿Activar la aprobación automática?\n\n' +
+      es: '⚠️ ¿Activar la aprobación automática?\n\n' +
         'La IA ejecutará automáticamente todas las llamadas a herramientas sin tu confirmación.\nAsegúrate de entender los riesgos.',
-      ms:
-        '⚠️ Dayakan kelulusan automatik?\n\n' +
+      ms: '⚠️ Dayakan kelulusan automatik?\n\n' +
         'AI akan melaksanakan semua panggilan alat secara automatik tanpa pengesahan anda.\nPastikan anda memahami risikonya.',
     },
     btn_save: { en: '✅ Apply & Save', 'zh-CN': '✅ 应用并保存', 'zh-TW': '✅ 套用並儲存', ja: '✅ 適用して保存', th: '✅ ใช้และบันทึก', de: '✅ Übernehmen & speichern', vi: '✅ Áp dụng và lưu', ko: '✅ 적용 및 저장', es: '✅ Aplicar y guardar', ms: '✅ Guna & simpan' },
@@ -229,67 +197,47 @@ const I18nTable = {
     tip_export: { en: 'Export', 'zh-CN': '导出', 'zh-TW': '匯出', ja: 'エクスポート', th: 'ส่งออก', de: 'Exportieren', vi: 'Xuất', ko: '내보내기', es: 'Exportar', ms: 'Eksport' },
     prompt_rename: { en: 'Rename conversation:', 'zh-CN': '重命名对话：', 'zh-TW': '重新命名對話：', ja: '会話の名前を変更：', th: 'เปลี่ยนชื่อการสนทนา:', de: 'Unterhaltung umbenennen:', vi: 'Đổi tên cuộc trò chuyện:', ko: '대화 이름 바꾸기:', es: 'Cambiar el nombre de la conversación:', ms: 'Namakan semula perbualan:' },
     confirm_clear_all: {
-      en:
-        '⚠️ Clear all conversation history?\n\n' +
+      en: '⚠️ Clear all conversation history?\n\n' +
         'This cannot be undone!',
-      'zh-CN':
-        '⚠️ 确定要清空所有历史对话吗？\n\n' +
+      'zh-CN': '⚠️ 确定要清空所有历史对话吗？\n\n' +
         '此操作不可恢复！',
-      'zh-TW':
-        '⚠️ 確定要清空所有歷史對話嗎？\n\n' +
+      'zh-TW': '⚠️ 確定要清空所有歷史對話嗎？\n\n' +
         '此操作無法復原！',
-      ja:
-        '⚠️ すべての会話履歴を消去しますか？\n\n' +
+      ja: '⚠️ すべての会話履歴を消去しますか？\n\n' +
         'この操作は元に戻せません！',
-      th:
-        '⚠️ ล้างประวัติการสนทนาทั้งหมดหรือไม่?\n\n' +
+      th: '⚠️ ล้างประวัติการสนทนาทั้งหมดหรือไม่?\n\n' +
         'การดำเนินการนี้ย้อนกลับไม่ได้!',
-      de:
-        '⚠️ Gesamten Gesprächsverlauf löschen?\n\n' +
+      de: '⚠️ Gesamten Gesprächsverlauf löschen?\n\n' +
         'Dies kann nicht rückgängig gemacht werden!',
-      vi:
-        '⚠️ Xóa toàn bộ lịch sử trò chuyện?\n\n' +
+      vi: '⚠️ Xóa toàn bộ lịch sử trò chuyện?\n\n' +
         'Không thể hoàn tác thao tác này!',
-      ko:
-        '⚠️ 모든 대화 기록을 지우시겠습니까?\n\n' +
+      ko: '⚠️ 모든 대화 기록을 지우시겠습니까?\n\n' +
         '이 작업은 되돌릴 수 없습니다!',
-      es:
-        '⚠️ ¿Borrar todo el historial de conversaciones?\n\n' +
+      es: '⚠️ ¿Borrar todo el historial de conversaciones?\n\n' +
         '¡Esta acción no se puede deshacer!',
-      ms:
-        '⚠️ Kosongkan semua sejarah perbualan?\n\n' +
+      ms: '⚠️ Kosongkan semua sejarah perbualan?\n\n' +
         'Tindakan ini tidak boleh dibuat asal!',
     },
     confirm_delete_chat: {
-      en:
-        '⚠️ Delete this conversation?\n\n' +
+      en: '⚠️ Delete this conversation?\n\n' +
         'It cannot be restored!',
-      'zh-CN':
-        '⚠️ 确定要删除此对话吗？\n\n' +
+      'zh-CN': '⚠️ 确定要删除此对话吗？\n\n' +
         '删除后不可恢复！',
-      'zh-TW':
-        '⚠️ 確定要刪除此對話嗎？\n\n' +
+      'zh-TW': '⚠️ 確定要刪除此對話嗎？\n\n' +
         '刪除後無法復原！',
-      ja:
-        '⚠️ この会話を削除しますか？\n\n' +
+      ja: '⚠️ この会話を削除しますか？\n\n' +
         '削除すると元に戻せません！',
-      th:
-        '⚠️ ลบการสนทนานี้หรือไม่?\n\n' +
+      th: '⚠️ ลบการสนทนานี้หรือไม่?\n\n' +
         'ลบแล้วกู้คืนไม่ได้!',
-      de:
-        '⚠️ Diese Unterhaltung löschen?\n\n' +
+      de: '⚠️ Diese Unterhaltung löschen?\n\n' +
         'Sie kann nicht wiederhergestellt werden!',
-      vi:
-        '⚠️ Xóa cuộc trò chuyện này?\n\n' +
+      vi: '⚠️ Xóa cuộc trò chuyện này?\n\n' +
         'Sau khi xóa sẽ không thể khôi phục!',
-      ko:
-        '⚠️ 이 대화를 삭제하시겠습니까?\n\n' +
+      ko: '⚠️ 이 대화를 삭제하시겠습니까?\n\n' +
         '삭제하면 복구할 수 없습니다!',
-      es:
-        '⚠️ ¿Eliminar esta conversación?\n\n' +
+      es: '⚠️ ¿Eliminar esta conversación?\n\n' +
         '¡No se podrá recuperar!',
-      ms:
-        '⚠️ Padam perbualan ini?\n\n' +
+      ms: '⚠️ Padam perbualan ini?\n\n' +
         'Ia tidak boleh dipulihkan!',
     },
     confirm_clear_history: { en: 'Clear all history?', 'zh-CN': '清除所有历史？', 'zh-TW': '清除所有歷史？', ja: 'すべての履歴を消去しますか？', th: 'ล้างประวัติทั้งหมดหรือไม่?', de: 'Gesamten Verlauf löschen?', vi: 'Xóa toàn bộ lịch sử?', ko: '모든 기록을 지우시겠습니까?', es: '¿Borrar todo el historial?', ms: 'Kosongkan semua sejarah?' },

@@ -7,7 +7,7 @@ const I18n = (() => {
   // The text of a key in the current language; {name} marks in it are filled from vars.
   function t(key, vars) {
     const texts = Object.hasOwn(I18nTable.texts, key) ? I18nTable.texts[key] : null;
-    const text = (isKnown(State.currentLang) && texts?.[State.currentLang]) || texts?.en || key;
+    const text = (isKnown(State.get('currentLang')) && texts?.[State.get('currentLang')]) || texts?.en || key;
     if (!vars) return text;
     return text.replace(/\{(\w+)\}/g, (mark, name) => (name in vars ? String(vars[name]) : mark));
   }
@@ -17,7 +17,7 @@ const I18n = (() => {
   function dateTime(timestamp, { seconds = false } = {}) {
     const date = timestamp ? ChatList.parseMessageTime(timestamp) : null;
     if (!date) return '';
-    return new Intl.DateTimeFormat(State.currentLang, {
+    return new Intl.DateTimeFormat(State.get('currentLang'), {
       year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit',
       ...(seconds ? { second: '2-digit' } : {}),
     }).format(date);
@@ -54,7 +54,7 @@ const I18n = (() => {
 
   function apply(lang) {
     if (!isKnown(lang)) lang = I18nTable.defaultLanguage;
-    State.currentLang = lang;
+    State.set('currentLang', lang);
     document.documentElement.lang = lang;
     document.title = t('page_title');
     document.querySelectorAll('[data-i18n]').forEach(translate);
@@ -151,7 +151,7 @@ const I18n = (() => {
     if (!langPanel) return;
     Object.entries(I18nTable.languages).forEach(([lang, name]) => {
       const item = document.createElement('div');
-      const active = lang === State.currentLang;
+      const active = lang === State.get('currentLang');
       item.className = active ? 'lang-panel-item active' : 'lang-panel-item';
       item.setAttribute('role', 'option');
       item.tabIndex = -1;

@@ -22,9 +22,9 @@ const QuickReplies = (() => {
   }
 
   function templates() {
-    const list = State.currentSettings.prompt_templates;
+    const list = State.get('currentSettings').prompt_templates;
     if (!Array.isArray(list)) return [];
-    return isStoredDefaults(list) ? defaultsIn(State.currentLang) : list;
+    return isStoredDefaults(list) ? defaultsIn(State.get('currentLang')) : list;
   }
 
   function iconButton(glyph, key, className, action) {
@@ -81,7 +81,7 @@ const QuickReplies = (() => {
     const entry = templates()[index];
     if (!entry) return;
     // The input of the view in use: the classic one is hidden in the chat view.
-    const input = Dom.byId(State.currentChatStyle === 'chat' ? 'chatFeedback' : 'feedback');
+    const input = Dom.byId(State.get('currentChatStyle') === 'chat' ? 'chatFeedback' : 'feedback');
     if (input) {
       input.value = entry.text ?? '';
       input.dispatchEvent(new Event('input', { bubbles: true }));
