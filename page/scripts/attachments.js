@@ -94,7 +94,7 @@ const Attachments = (() => {
   // Calls back once: with the attachment, or with null when the file cannot be read.
   async function resizeImageIfNeeded(file, callback) {
     const name = file.name || `paste_${Date.now()}.png`;
-    const limit = Number(State.currentSettings.image_size_limit) || 0;
+    const limit = Number(State.get('currentSettings').image_size_limit) || 0;
     let attachment = null;
     try {
       const dataUrl = await readAsDataUrl(file);

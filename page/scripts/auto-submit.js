@@ -23,12 +23,12 @@ const AutoSubmit = (() => {
   function fire() {
     stop();
     const input = Dom.byId('feedback');
-    if (input && !input.value.trim()) input.value = State.currentSettings.auto_submit_message || DEFAULT_MESSAGE;
+    if (input && !input.value.trim()) input.value = State.get('currentSettings').auto_submit_message || DEFAULT_MESSAGE;
     Composer.submit();
   }
 
   function start() {
-    const settings = State.currentSettings;
+    const settings = State.get('currentSettings');
     if (settings.auto_submit_enabled !== true) return;
     stop();
     remaining = settings.auto_submit_delay || DEFAULT_DELAY;

@@ -91,8 +91,7 @@ const Composer = (() => {
       // decides what the user is told; the status shows the queued reply at once.
       const status = await Status.poll();
       const [note, detail] = Status.queuedNoticeOf(status);
-      State.awaitingReport = false;
-      if (State.currentChatStyle === 'chat') {
+      if (State.get('currentChatStyle') === 'chat') {
         ChatList.showTyping(false);
         ChatList.addBubble('ai', I18n.t(note), null, 0);
         ChatList.scrollToBottom();
@@ -100,13 +99,12 @@ const Composer = (() => {
       showConfirmation(detail);
     } else {
       // The waiting call has the reply: the turn passes to the agent until its next report.
-      State.awaitingReport = true;
-      Summary.showAgentWorking(true);
+      State.set('agentWorking', true);
       Status.show('waiting', 'status_agent_working');
       Status.armStopButtons(false);
       showConfirmation(null);
     }
-    if (Dom.byId('autoCloseToggle')?.checked && !queued && State.currentChatStyle !== 'chat') {
+    if (Dom.byId('autoCloseToggle')?.checked && !queued && State.get('currentChatStyle') !== 'chat') {
       DesktopBridge.tuckAwayAfter(TUCK_AWAY_DELAY_MS);
     }
     input.value = '';
@@ -161,9 +159,8 @@ const Composer = (() => {
     try {
       const answer = await Dom.postJson('/api/stop', {});
       if (answer.stopped !== false) {
-        State.awaitingReport = false;
+        State.set('agentWorking', false);
         ChatList.showTyping(false);
-        Summary.showAgentWorking(false);
         ChatList.addBubble('ai', I18n.t('stopped_bubble'), ChatList.nowTimestamp(), 0);
         ChatList.scrollToBottom();
       }

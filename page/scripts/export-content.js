@@ -43,12 +43,6 @@ const ExportContent = (() => {
   ];
   // Nothing in the document may load or run: its messages are text the agent or user wrote.
   const CONTENT_POLICY = "default-src 'none'; style-src 'unsafe-inline'";
-  const DEFAULT_TITLE = '对话导出';
-
-  // custom_title, else auto_title, else the fixed title; never message or summary text.
-  function titleOf(session) {
-    return session.custom_title || session.auto_title || DEFAULT_TITLE;
-  }
 
   // A stored time (local, without zone) in the browser's locale format; text that is no
   // time is given as it is.
@@ -120,5 +114,5 @@ const ExportContent = (() => {
     return lines.join('\n');
   }
 
-  return { titleOf, generateExportHTML, generateExportTXT };
+  return { generateExportHTML, generateExportTXT };
 })();

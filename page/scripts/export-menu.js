@@ -79,13 +79,13 @@ const ExportMenu = (() => {
         window.alert(I18n.t('alert_export_empty'));
         return;
       }
-      const title = ExportContent.titleOf(session);
+      const title = Titles.forExport(session);
       const content = format === 'txt' ? ExportContent.generateExportTXT(title, messages, session)
         : ExportContent.generateExportHTML(title, messages, session);
       const response = await fetch('/api/export', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ format, content, title, language: State.currentLang }),
+        body: JSON.stringify({ format, content, title, language: State.get('currentLang') }),
       });
       const reply = await response.json();
       if (reply && reply.success === true) {

@@ -58,7 +58,7 @@ const HistoryPanel = (() => {
     mark.setAttribute('role', 'img');
     head.append(mark, line('history-time', I18n.dateTime(session.timestamp)));
     open.appendChild(head);
-    const title = session.custom_title || session.auto_title;
+    const title = Titles.named(session);
     if (title) open.appendChild(line('history-item-title', title));
     open.appendChild(line('history-item-summary', (session.summary || '').slice(0, SUMMARY_LIMIT)));
     const actions = document.createElement('div');
@@ -179,9 +179,7 @@ const HistoryPanel = (() => {
   }
 
   async function renameHistorySession(sessionId) {
-    const session = SessionList.find(sessionId);
-    const proposed = session ? (session.custom_title || session.auto_title || (session.summary || '').slice(0, 30)) : '';
-    if (await SessionList.rename(sessionId, proposed)) renderHistoryPanel();
+    if (await SessionList.rename(sessionId, Titles.forRename(SessionList.find(sessionId)))) renderHistoryPanel();
   }
 
   async function clearHistory() {

@@ -6,12 +6,8 @@ const I18n = (() => {
 
   // The text of a key in the current language; {name} marks in it are filled from vars.
   function t(key, vars) {
-    let index = I18nTable.langs.indexOf(State.currentLang);
-    if (index < 0) index = 0;
-    const texts = I18nTable.texts[key];
-    let text = key;
-    if (texts && texts[index]) text = texts[index];
-    else if (texts && texts[0]) text = texts[0];
+    const texts = Object.hasOwn(I18nTable.texts, key) ? I18nTable.texts[key] : null;
+    const text = (isKnown(State.get('currentLang')) && texts?.[State.get('currentLang')]) || texts?.en || key;
     if (!vars) return text;
     return text.replace(/\{(\w+)\}/g, (mark, name) => (name in vars ? String(vars[name]) : mark));
   }
@@ -21,7 +17,7 @@ const I18n = (() => {
   function dateTime(timestamp, { seconds = false } = {}) {
     const date = timestamp ? ChatList.parseMessageTime(timestamp) : null;
     if (!date) return '';
-    return new Intl.DateTimeFormat(State.currentLang, {
+    return new Intl.DateTimeFormat(State.get('currentLang'), {
       year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit',
       ...(seconds ? { second: '2-digit' } : {}),
     }).format(date);
@@ -57,13 +53,13 @@ const I18n = (() => {
   }
 
   function apply(lang) {
-    if (!I18nTable.langs.includes(lang)) lang = 'zh-CN';
-    State.currentLang = lang;
+    if (!isKnown(lang)) lang = I18nTable.defaultLanguage;
+    State.set('currentLang', lang);
     document.documentElement.lang = lang;
     document.title = t('page_title');
     document.querySelectorAll('[data-i18n]').forEach(translate);
     const langLabel = Dom.byId('tab-lang-label');
-    if (langLabel) langLabel.textContent = I18nTable.names[I18nTable.langs.indexOf(lang)] || lang;
+    if (langLabel) langLabel.textContent = I18nTable.languages[lang];
     items().forEach((item) => {
       const active = item.getAttribute('data-lang') === lang;
       item.classList.toggle('active', active);
@@ -71,6 +67,10 @@ const I18n = (() => {
     });
     // Texts built by the script (status, sidebar, summary placeholder) follow at once.
     document.dispatchEvent(new CustomEvent('zelk:language'));
+  }
+
+  function isKnown(lang) {
+    return Object.hasOwn(I18nTable.languages, lang);
   }
 
   function panel() {
@@ -145,7 +145,28 @@ const I18n = (() => {
     if (langPanel && langPanel.classList.contains('show') && !langPanel.contains(event.target)) closePanel();
   }
 
+  // One option per language of the table, each named in its own language.
+  function fillPanel() {
+    const langPanel = panel();
+    if (!langPanel) return;
+    Object.entries(I18nTable.languages).forEach(([lang, name]) => {
+      const item = document.createElement('div');
+      const active = lang === State.get('currentLang');
+      item.className = active ? 'lang-panel-item active' : 'lang-panel-item';
+      item.setAttribute('role', 'option');
+      item.tabIndex = -1;
+      item.setAttribute('aria-selected', String(active));
+      item.lang = lang;
+      item.dataset.lang = lang;
+      const radio = Object.assign(document.createElement('span'), { className: 'lang-radio' });
+      radio.setAttribute('aria-hidden', 'true');
+      item.append(Object.assign(document.createElement('span'), { textContent: name }), radio);
+      langPanel.append(item);
+    });
+  }
+
   function install() {
+    fillPanel();
     document.addEventListener('click', closePanelOnOutsideClick);
     document.querySelectorAll('.lang-btn, .sidebar-lang-btn').forEach((button) => {
       button.addEventListener('click', togglePanel);
@@ -154,5 +175,5 @@ const I18n = (() => {
     panel()?.addEventListener('keydown', onPanelKey);
   }
 
-  return { t, label, dateTime, apply, select, install };
+  return { t, label, dateTime, apply, select, isKnown, install };
 })();

@@ -46,11 +46,7 @@ const Notifications = (() => {
   function install() {
     if (supported()) permission = Notification.permission || 'default';
     document.addEventListener('click', requestNotificationPermission, { once: true });
-    const handle = PushChannel.handleMessage;
-    PushChannel.handleMessage = (msg) => {
-      handle(msg);
-      if (msg && msg.type === 'new_session') onReport(msg);
-    };
+    PushChannel.on('new_session', onReport);
   }
 
   return { showBrowserNotification, requestNotificationPermission, install };

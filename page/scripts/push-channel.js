@@ -1,11 +1,17 @@
 // The page's end of the push channel. The page only listens here; it answers over HTTP.
-// Each message goes through PushChannel.handleMessage, looked up at delivery, so that
-// features layered on top can wrap it.
+// Features subscribe to a message type with PushChannel.on; each message goes to the
+// subscribers of its type in the order they subscribed, this file's own first.
 const PushChannel = (() => {
   const RECONNECT_AFTER_CLOSE_MS = 3000;
   const RECONNECT_AFTER_FAILURE_MS = 5000;
   let connection = null;
   let reconnectTimer = null;
+  const subscribers = new Map();
+
+  function on(type, fn) {
+    if (!subscribers.has(type)) subscribers.set(type, []);
+    subscribers.get(type).push(fn);
+  }
 
   function scheduleReconnect(delay) {
     clearTimeout(reconnectTimer);
@@ -17,14 +23,14 @@ const PushChannel = (() => {
   }
 
   function connect() {
-    if (!State.wsPort) return;
+    if (!State.get('wsPort')) return;
     // One connection at a time: a retry already under way or an open channel wins.
     clearTimeout(reconnectTimer);
     reconnectTimer = null;
     if (connection && connection.readyState <= WebSocket.OPEN) return;
     let socket;
     try {
-      socket = new WebSocket(`ws://127.0.0.1:${State.wsPort}`);
+      socket = new WebSocket(`ws://127.0.0.1:${State.get('wsPort')}`);
     } catch (error) {
       console.error('WebSocket could not be created:', error);
       scheduleReconnect(RECONNECT_AFTER_FAILURE_MS);
@@ -39,7 +45,7 @@ const PushChannel = (() => {
         console.error('Dropped a push frame that is not JSON:', error);
         return;
       }
-      PushChannel.handleMessage(message);
+      handleMessage(message);
     };
     socket.onerror = (error) => console.error('WebSocket error:', error);
     socket.onclose = () => {
@@ -55,13 +61,11 @@ const PushChannel = (() => {
     connection?.close();
   }
 
+  // Delivers one message as if it had arrived; a type nobody subscribed to is dropped.
   function handleMessage(msg) {
     if (!msg || typeof msg !== 'object') return;
-    if (msg.type === 'init') handleInit(msg);
-    else if (msg.type === 'new_session') handleNewSession(msg);
-    else if (msg.type === 'timeout_info') handleTimeoutInfo(msg);
-    else if (msg.type === 'wait_ended') handleWaitEnded(msg);
-    else if (msg.type === 'wait_resumed') handleWaitResumed();
+    const list = typeof msg.type === 'string' ? subscribers.get(msg.type) : undefined;
+    list?.slice().forEach((fn) => fn(msg));
   }
 
   // A report is read from its start, however long it is.
@@ -83,29 +87,28 @@ const PushChannel = (() => {
   // A session status carried by a push: shown, and its standby flag taken over.
   function takeSessionStatus(status) {
     Status.showSessionStatus(status);
-    if ('standby' in status) State.standbyMode = Boolean(status.standby);
+    if ('standby' in status) State.set('standbyMode', Boolean(status.standby));
   }
 
   function handleInit(msg) {
     if (msg.session_status) takeSessionStatus(msg.session_status);
     if (msg.model_name) Status.showModelNamePlain(msg.model_name);
     if (msg.summary) Summary.show(msg.summary);
-    if (State.currentChatStyle === 'chat' && State.standbyMode) startStandbyChat(msg.summary);
+    if (State.get('currentChatStyle') === 'chat' && State.get('standbyMode')) startStandbyChat(msg.summary);
     if (msg.project_directory) Status.showProjectPath(msg.project_directory);
     Sidebar.render();
   }
 
   // The agent has delivered a report and its call now waits: the user has the turn.
   function handleNewSession(msg) {
-    State.standbyMode = Boolean(msg.standby);
-    State.awaitingReport = false;
-    Summary.showAgentWorking(false);
+    State.set('standbyMode', Boolean(msg.standby));
+    State.set('agentWorking', false);
     if (msg.summary) {
       Summary.show(msg.summary);
-      if (State.currentChatStyle !== 'chat') Dom.setShown(document.querySelector('.combined-section'), true);
-      if (msg.session_id) State.currentPageSessionId = msg.session_id;
+      if (State.get('currentChatStyle') !== 'chat') Dom.setShown(document.querySelector('.combined-section'), true);
+      if (msg.session_id) State.set('currentPageSessionId', msg.session_id);
       Dom.focusUnlessFocused(Dom.byId('feedback'));
-      if (State.currentChatStyle === 'chat') appendReportToChat(msg);
+      if (State.get('currentChatStyle') === 'chat') appendReportToChat(msg);
     }
     if (msg.project_directory) Status.showProjectPath(msg.project_directory);
     if (msg.answered) showQueuedReplyTaken();
@@ -117,10 +120,9 @@ const PushChannel = (() => {
 
   // A reply the user queued went back with this report at once: the agent is at work again.
   function showQueuedReplyTaken() {
-    State.awaitingReport = true;
-    Summary.showAgentWorking(true);
+    State.set('agentWorking', true);
     Status.show('waiting', 'status_agent_working');
-    if (State.currentChatStyle === 'chat') ChatList.showTyping(true);
+    if (State.get('currentChatStyle') === 'chat') ChatList.showTyping(true);
   }
 
   // The agent's call stopped waiting without a reply; the report stays shown. A reply sent
@@ -148,5 +150,11 @@ const PushChannel = (() => {
     if (msg.session_timeout_enabled === true && msg.timeout_seconds > 0) SessionCountdown.start(msg.timeout_seconds);
   }
 
-  return { connect, drop, isOpen, handleMessage };
+  on('init', handleInit);
+  on('new_session', handleNewSession);
+  on('timeout_info', handleTimeoutInfo);
+  on('wait_ended', handleWaitEnded);
+  on('wait_resumed', handleWaitResumed);
+
+  return { connect, drop, isOpen, on, handleMessage };
 })();

@@ -12,20 +12,19 @@ const QuickReplies = (() => {
   const DEFAULTS = ['continue', 'next', 'problem', 'redo', 'finish'];
 
   function defaultsIn(lang) {
-    const at = I18nTable.langs.indexOf(lang);
-    return DEFAULTS.map((name) => ({ name: I18nTable.texts[`qr_${name}_name`][at], text: I18nTable.texts[`qr_${name}_text`][at] }));
+    return DEFAULTS.map((name) => ({ name: I18nTable.texts[`qr_${name}_name`][lang], text: I18nTable.texts[`qr_${name}_text`][lang] }));
   }
 
   function isStoredDefaults(list) {
-    const stored = defaultsIn('zh-CN');
+    const stored = defaultsIn(I18nTable.defaultLanguage);
     return list.length === stored.length
       && list.every((entry, at) => entry?.name === stored[at].name && entry?.text === stored[at].text);
   }
 
   function templates() {
-    const list = State.currentSettings.prompt_templates;
+    const list = State.get('currentSettings').prompt_templates;
     if (!Array.isArray(list)) return [];
-    return isStoredDefaults(list) ? defaultsIn(State.currentLang) : list;
+    return isStoredDefaults(list) ? defaultsIn(State.get('currentLang')) : list;
   }
 
   function iconButton(glyph, key, className, action) {
@@ -82,7 +81,7 @@ const QuickReplies = (() => {
     const entry = templates()[index];
     if (!entry) return;
     // The input of the view in use: the classic one is hidden in the chat view.
-    const input = Dom.byId(State.currentChatStyle === 'chat' ? 'chatFeedback' : 'feedback');
+    const input = Dom.byId(State.get('currentChatStyle') === 'chat' ? 'chatFeedback' : 'feedback');
     if (input) {
       input.value = entry.text ?? '';
       input.dispatchEvent(new Event('input', { bubbles: true }));

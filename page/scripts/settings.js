@@ -9,7 +9,7 @@ const Settings = (() => {
 
   async function load() {
     try {
-      State.currentSettings = await Dom.fetchJson('/api/settings');
+      State.set('currentSettings', await Dom.fetchJson('/api/settings'));
     } catch (error) {
       console.error('Failed to load settings:', error);
       return;
@@ -29,7 +29,7 @@ const Settings = (() => {
   }
 
   function applyToControls() {
-    const settings = State.currentSettings;
+    const settings = State.get('currentSettings');
     setChecked('setting-audio_notification_enabled', settings.audio_notification_enabled === true);
     const showModel = settings.show_model_name !== false;
     setChecked('setting-show_model_name', showModel);
@@ -49,7 +49,7 @@ const Settings = (() => {
   // The stored value, which the web service may have brought into its range.
   function showClientWaitLimit() {
     const input = Dom.byId('setting-client_wait_limit_seconds');
-    if (input) input.value = String(State.currentSettings.client_wait_limit_seconds ?? 0);
+    if (input) input.value = String(State.get('currentSettings').client_wait_limit_seconds ?? 0);
   }
 
   function selectTheme(colour) {
@@ -60,7 +60,7 @@ const Settings = (() => {
   }
 
   function applyToPage() {
-    const settings = State.currentSettings;
+    const settings = State.get('currentSettings');
     if (settings.font_size) document.body.style.fontSize = `${settings.font_size}px`;
     if (settings.max_images) Attachments.limits.maxImages = settings.max_images;
     if (settings.max_image_size_mb) Attachments.limits.maxImageSizeMb = settings.max_image_size_mb;
@@ -70,7 +70,7 @@ const Settings = (() => {
     AutoApprove.read();
     document.body.classList.toggle('sidebar-collapsed', settings.sidebar_collapsed === true);
     Sidebar.showExpanded();
-    if (I18nTable.langs.includes(settings.language)) I18n.apply(settings.language);
+    if (I18n.isKnown(settings.language)) I18n.apply(settings.language);
   }
 
   // The model names are hidden by a body class as well, so that a name arriving later
@@ -92,7 +92,7 @@ const Settings = (() => {
 
   async function save(key, value) {
     try {
-      State.currentSettings = await Dom.postJson('/api/settings', { [key]: value });
+      State.set('currentSettings', await Dom.postJson('/api/settings', { [key]: value }));
     } catch (error) {
       console.error('Failed to save setting:', error);
       return;

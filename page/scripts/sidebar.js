@@ -17,14 +17,6 @@ const Sidebar = (() => {
     return SessionList.load();
   }
 
-  // The first that applies: the user's title, the automatic one, the user's first words,
-  // the report, or the entry's position.
-  function titleOf(session, position) {
-    return session.custom_title || session.auto_title
-      || (session.message_count > 0 && session.first_user_text) || session.summary
-      || I18n.t('sidebar_untitled', { n: position });
-  }
-
   // Entries are buttons so that they can be reached and announced from the keyboard.
   function entryButton(className, title, time) {
     const item = document.createElement('button');
@@ -47,14 +39,14 @@ const Sidebar = (() => {
   // A conversation: its entry button and, shown while the pointer is over it (or the
   // keyboard is in it), the rename, delete and export buttons.
   function conversationEntry(session, index) {
-    const title = String(titleOf(session, index + 1) ?? '');
+    const title = String(Titles.forSidebar(session, index + 1) ?? '');
     const wrapper = document.createElement('div');
     wrapper.className = 'chat-sidebar-entry';
     wrapper.dataset.sessionId = session.id;
     const item = entryButton('', title, I18n.dateTime(session.timestamp));
     // The current conversation also has the entry at the top: this one says so and leads
     // there, so that the two read as one.
-    const isCurrent = !State.standbyMode && session.id === State.currentPageSessionId;
+    const isCurrent = !State.get('standbyMode') && session.id === State.get('currentPageSessionId');
     if (isCurrent) {
       wrapper.classList.add('is-current');
       const mark = I18n.label(Object.assign(document.createElement('span'), { className: 'chat-sidebar-current-mark' }), 'sidebar_current_mark');
@@ -80,7 +72,7 @@ const Sidebar = (() => {
     const sidebarList = list();
     if (!sidebarList) return;
     sidebarList.textContent = '';
-    const standby = State.standbyMode;
+    const standby = State.get('standbyMode');
     const current = entryButton(standby ? 'current standby' : 'current', I18n.t(standby ? 'sidebar_new' : 'sidebar_current'), '');
     current.addEventListener('click', backToCurrentChat);
     sidebarList.appendChild(current);

@@ -20,7 +20,7 @@ const Sounds = (() => {
   };
 
   function volumeFactor() {
-    const volume = State.currentSettings.audio_notification_volume;
+    const volume = State.get('currentSettings').audio_notification_volume;
     return (volume === undefined || volume === null ? DEFAULT_VOLUME : volume) / 100;
   }
 
@@ -62,7 +62,7 @@ const Sounds = (() => {
   }
 
   function playNotificationSound() {
-    const settings = State.currentSettings;
+    const settings = State.get('currentSettings');
     if (settings.audio_notification_enabled === false) return;
     play(settings.audio_notification_sound || DEFAULT_PRESET);
   }

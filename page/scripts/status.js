@@ -76,8 +76,7 @@ const Status = (() => {
     // Only a call that returned at its client's limit comes back within the session's wait
     // limit, so only then does its countdown go on.
     if (state === WAIT_ENDED_STATE) {
-      State.awaitingReport = false;
-      Summary.showAgentWorking(false);
+      State.set('agentWorking', false);
       ChatList.showTyping(false);
       if (data.wait_ended !== 'client_limit') SessionCountdown.stop();
     }
@@ -154,7 +153,7 @@ const Status = (() => {
   async function pollCurrentSession() {
     try {
       const answer = await Dom.fetchJson('/api/current-session');
-      if (answer.session_id && answer.session_id !== State.currentPageSessionId) State.currentPageSessionId = answer.session_id;
+      if (answer.session_id && answer.session_id !== State.get('currentPageSessionId')) State.set('currentPageSessionId', answer.session_id);
       showProjectPath(projectPathOf(answer));
     } catch (error) {
       // The next round tries again.

@@ -64,7 +64,7 @@ const Summary = (() => {
 
   function decodeAtLoad() {
     try {
-      return decodeURIComponent(State.summaryAtLoadEncoded);
+      return decodeURIComponent(State.get('summaryAtLoadEncoded'));
     } catch (error) {
       console.error('Malformed summary in the page:', error);
       return '';
@@ -77,6 +77,7 @@ const Summary = (() => {
   }
 
   function install() {
+    State.subscribe('agentWorking', showAgentWorking);
     Dom.on('pastBackBtn', 'click', () => {
       showLive();
       Dom.byId('feedback')?.focus();

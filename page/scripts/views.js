@@ -14,7 +14,7 @@ const Views = (() => {
   }
 
   function applyChatStyle(style) {
-    State.currentChatStyle = style;
+    State.set('currentChatStyle', style);
     const select = Dom.byId('setting-chat_style');
     if (select) select.value = style;
     const chat = style === 'chat';

@@ -49,7 +49,7 @@ async function expectDialogsClean(page, state) {
 test('axe finds no serious or critical fault in either view, in any state', async () => {
   const call = await report(session, { summary: REPORT, model_name: 'GPT-5' }, port);
   const page = await openZelkPage(browser, port, { init: `(${installTestImageMaker})();` });
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   await page.waitForSelector('#combinedSummaryContent table');
 
   for (const lang of ['zh-CN', 'en']) {
@@ -145,7 +145,7 @@ test('axe finds no serious or critical fault in either view, in any state', asyn
 
 test('the language list works with the arrow keys, Enter and Escape', async () => {
   const page = await openZelkPage(browser, port);
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   await page.focus('.tab-lang-wrap .lang-btn');
   await page.keyboard.press('Enter');
   await page.waitForSelector('#langPanel.show');
@@ -163,7 +163,7 @@ test('the language list works with the arrow keys, Enter and Escape', async () =
   await page.keyboard.press('Escape');
   await page.waitForSelector('#langPanel', { state: 'hidden' });
   assert.equal(await page.evaluate(() => document.activeElement.classList.contains('lang-btn')), true, 'focus goes back');
-  assert.equal(await page.evaluate(() => State.currentLang), 'zh-CN', 'Escape chooses nothing');
+  assert.equal(await page.evaluate(() => State.get('currentLang')), 'zh-CN', 'Escape chooses nothing');
 
   await page.keyboard.press('Enter');
   await page.keyboard.press('ArrowUp');
@@ -171,16 +171,16 @@ test('the language list works with the arrow keys, Enter and Escape', async () =
   await page.waitForSelector('#langPanel', { state: 'hidden' });
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
   assert.equal(await page.getAttribute('.lang-panel-item[data-lang="en"]', 'aria-selected'), 'true');
-  await page.waitForFunction(() => State.currentSettings.language === 'en');
+  await page.waitForFunction(() => State.get('currentSettings').language === 'en');
   await page.evaluate(() => I18n.select('zh-CN'));
-  await page.waitForFunction(() => State.currentSettings.language === 'zh-CN');
+  await page.waitForFunction(() => State.get('currentSettings').language === 'zh-CN');
   await page.close();
 });
 
 test('copy buttons, sidebar entries and thumbnails are named buttons reached with Tab', async () => {
   const call = await report(session, { summary: '```sh\nmake\n```', model_name: 'GPT-5' }, port);
   const page = await openZelkPage(browser, port, { init: `(${installTestImageMaker})();` });
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   await page.evaluate(() => Views.applyChatStyle('chat'));
   await page.waitForSelector('#chatMessages .code-copy-btn');
   await page.evaluate(async () => Attachments.processAllFiles([await makeTestImage(8, 8, 'a.png')]));
@@ -226,7 +226,7 @@ test('copy buttons, sidebar entries and thumbnails are named buttons reached wit
 
 test('Tab passes the invisible file input by: the attach button is the control', async () => {
   const page = await openZelkPage(browser, port);
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   await page.evaluate(() => Views.applyChatStyle('classic'));
   await page.focus('#feedback');
   const stops = [];

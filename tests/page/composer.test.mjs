@@ -237,7 +237,7 @@ test('attachment limits: count, type and size, scaling through a canvas, and the
     const settings = await httpRequest(port, 'POST', '/api/settings', { body: { image_size_limit: 1000 } });
     assert.equal(settings.body.image_size_limit, 1000);
     const page = await openZelkPage(browser, port, { init: installPageHelpers });
-    await page.waitForFunction(() => State.currentSettings.image_size_limit === 1000);
+    await page.waitForFunction(() => State.get('currentSettings').image_size_limit === 1000);
     const alerts = [];
     page.on('dialog', (dialog) => { alerts.push(dialog.message()); dialog.accept(); });
 
@@ -266,7 +266,7 @@ test('attachment limits: count, type and size, scaling through a canvas, and the
       result.smallUnchanged = byName['small.png'].data === btoa(String.fromCharCode(...new Uint8Array(await small.arrayBuffer())));
       result.gif = [byName['anim.gif'].mimeType, ...(await decodedSize(byName['anim.gif']))];
 
-      State.currentSettings.image_size_limit = 0;
+      State.get('currentSettings').image_size_limit = 0;
       held.images = [];
       Attachments.processAllFiles([sized(10 * 1048576, 'edge.png', 'image/png'), sized(10 * 1048576 + 1, 'over.png', 'image/png'),
         sized(10, 'vector.svg', 'image/svg+xml'), sized(10, 'scan.tiff', 'image/tiff'),

@@ -57,7 +57,7 @@ before(async () => {
     if (answer === false) await dialog.dismiss();
     else await dialog.accept(typeof answer === 'string' ? answer : undefined);
   });
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   await page.evaluate(() => Views.applyChatStyle('chat'));
   await page.waitForSelector('.chat-sidebar-entry[data-session-id="a0000001"]');
 });

@@ -46,7 +46,7 @@ before(async () => {
     if (reply === 'abort') return route.abort();
     return route.fulfill(typeof reply === 'string' ? { status: 200, contentType: 'text/plain', body: reply } : { json: reply });
   });
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   await page.evaluate(() => Views.applyChatStyle('chat'));
   await page.waitForSelector('.chat-sidebar-entry[data-session-id="e0000001"]');
 });

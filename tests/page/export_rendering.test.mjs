@@ -47,7 +47,7 @@ before(async () => {
   session = await startClient({ home, env: { PATH: `${folder}:${process.env.PATH}`, DISPLAY: ':99' } });
   browser = await launchBrowser({ locale: 'en-US' });
   page = await openZelkPage(browser, await session.webPort());
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   await page.evaluate(() => I18n.apply('en'));
 });
 

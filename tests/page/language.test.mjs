@@ -31,7 +31,7 @@ const shellTexts = (page) => page.evaluate(() => ({
 
 test('choosing a language in the panel retranslates the page, is stored and survives a reload', async () => {
   const page = await openZelkPage(browser, port);
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   assert.deepEqual(await shellTexts(page), {
     tabs: ['◇ 聊天', '⚙️ 设定', 'ℹ️ 关于', '📋 历史'],
     placeholder: '在这里输入问题...', sendTitle: '发送 (Ctrl+Enter)', label: '简体中文', active: ['zh-CN'],
@@ -48,7 +48,7 @@ test('choosing a language in the panel retranslates the page, is stored and surv
     placeholder: 'Frage hier eingeben...', sendTitle: 'Senden (Strg+Enter)', label: 'Deutsch', active: ['de'],
   });
   assert.equal(await page.textContent('.about-card .settings-card-title'), 'ℹ️ Über Corvane AI');
-  await page.waitForFunction(() => State.currentSettings.language === 'de');
+  await page.waitForFunction(() => State.get('currentSettings').language === 'de');
   assert.equal((await getJson(port, '/api/settings')).language, 'de');
 
   await page.reload();
@@ -59,10 +59,10 @@ test('choosing a language in the panel retranslates the page, is stored and surv
   assert.equal(await page.textContent('#topStatusIndicator .status-text'), 'Getrennt');
 
   await page.evaluate(() => I18n.select('ko'));
-  await page.waitForFunction(() => State.currentSettings.language === 'ko');
+  await page.waitForFunction(() => State.get('currentSettings').language === 'ko');
   assert.equal(await page.textContent('.tab-button[data-tab="combined"]'), '◇ 채팅');
   await page.evaluate(() => I18n.select('zh-CN'));
-  await page.waitForFunction(() => State.currentSettings.language === 'zh-CN');
+  await page.waitForFunction(() => State.get('currentSettings').language === 'zh-CN');
   await page.close();
 });
 
@@ -72,10 +72,10 @@ test('unknown languages, empty texts and missing keys fall back', async () => {
     I18n.apply('fr');
     const french = { chat: document.querySelector('.tab-button').textContent, label: document.getElementById('tab-lang-label').textContent,
       active: [...document.querySelectorAll('.lang-panel-item.active')].map((item) => item.dataset.lang) };
-    I18nTable.texts.tab_chat[I18nTable.langs.indexOf('ja')] = '';
+    I18nTable.texts.tab_chat.ja = '';
     I18n.apply('ja');
     const emptyJapanese = document.querySelector('.tab-button').textContent;
-    State.currentLang = 'xx';
+    State.set('currentLang', 'xx');
     return { french, emptyJapanese, unknownLang: I18n.t('tab_settings'), missingKey: I18n.t('no_such_key') };
   });
   assert.deepEqual(fallback, {
@@ -129,12 +129,12 @@ test('tabs in both styles: the chat style hides the tab bar and reaches settings
 
   // Collapsing the sidebar is stored, and the handle turns its arrow round.
   await page.click('#sidebarToggleBtn');
-  await page.waitForFunction(() => State.currentSettings.sidebar_collapsed === true);
+  await page.waitForFunction(() => State.get('currentSettings').sidebar_collapsed === true);
   await page.waitForFunction(() => document.getElementById('chatSidebar').getBoundingClientRect().width === 0);
   await page.waitForFunction(() =>
     getComputedStyle(document.querySelector('.sidebar-toggle-arrow')).transform === 'matrix(-1, 0, 0, -1, 0, 0)');
   await page.click('#sidebarToggleBtn');
-  await page.waitForFunction(() => State.currentSettings.sidebar_collapsed === false);
+  await page.waitForFunction(() => State.get('currentSettings').sidebar_collapsed === false);
   await chooseChatStyle(page, 'classic');
   await page.close();
 });
@@ -156,7 +156,7 @@ test('a stored vertical layout and chat style are applied at load without being 
   assert.deepEqual(settingsPosts, [], 'loading the page stores nothing');
 
   await page.evaluate(() => Views.chooseChatStyle('classic'));
-  await page.waitForFunction(() => State.currentSettings.chat_style === 'classic');
+  await page.waitForFunction(() => State.get('currentSettings').chat_style === 'classic');
   assert.deepEqual(settingsPosts, ['{"chat_style":"classic"}'], 'the user\'s own change is stored, alone');
   await page.waitForFunction(() => document.body.classList.contains('layout-combined-vertical'));
   const [summary, feedback] = await page.$$eval('.combined-section', (sections) => sections.map((s) => s.getBoundingClientRect().toJSON()));
@@ -190,10 +190,11 @@ function interfaceTexts() {
 
 test('every text of the page follows each of the ten languages, alerts and tooltips included', async () => {
   const page = await openZelkPage(browser, port, { init: `(${installTestImageMaker})();` });
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   const table = await page.evaluate(() => I18nTable);
+  const languages = Object.keys(table.languages);
   for (const [key, texts] of Object.entries(table.texts)) {
-    assert.equal(texts.filter((text) => typeof text === 'string' && text.length > 0).length, 10, `${key} has ten texts`);
+    assert.equal(languages.map((lang) => texts[lang]).filter((text) => typeof text === 'string' && text.length > 0).length, 10, `${key} has ten texts`);
   }
   const alerts = [];
   page.on('dialog', (dialog) => { alerts.push(dialog.message()); dialog.accept(); });
@@ -215,7 +216,7 @@ test('every text of the page follows each of the ten languages, alerts and toolt
   await page.evaluate(() => ChatList.addBubble('user', 'hello', null, 3));
 
   const HAN = /[\u3400-\u9fff]/;
-  for (const lang of table.langs) {
+  for (const lang of languages) {
     await page.evaluate((l) => I18n.apply(l), lang);
     assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
     const texts = await page.evaluate(interfaceTexts);

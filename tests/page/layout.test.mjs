@@ -19,7 +19,7 @@ before(async () => {
   suite = await openWaitingReport({ summary: WIDE_REPORT, model_name: 'Claude Sonnet 4' },
     { opening: { model_name: 'Claude Sonnet 4', project_directory: '/home/dev/projects/webapp' } });
   ({ page } = suite);
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
 });
 
 after(() => suite?.close());
@@ -38,7 +38,7 @@ function measure() {
   // Labels keep to one line; the shortcut hint, a sentence, may take two.
   const labels = [...document.querySelectorAll('.tab-button, .lang-btn, .sidebar-bottom-btn, .status-text, .auto-close-switch > span, .model-label')];
   const hints = [...document.querySelectorAll('.send-hint')];
-  const input = document.querySelector(State.currentChatStyle === 'chat' ? '.chat-input-row' : '#feedback');
+  const input = document.querySelector(State.get('currentChatStyle') === 'chat' ? '.chat-input-row' : '#feedback');
   return {
     sideways: Math.max(root.scrollWidth, document.body.scrollWidth) - root.clientWidth,
     wrapped: [...labels.filter((label) => lines(label) > 1), ...hints.filter((hint) => lines(hint) > 2)]
@@ -87,7 +87,7 @@ test('in a narrow window the chat sidebar is an overlay the handle opens and clo
   await page.click('#sidebarToggleBtn');
   await page.waitForFunction(() => document.getElementById('chatSidebar').getBoundingClientRect().right <= 0);
   assert.equal(await page.isVisible('.chat-sidebar-bottom .sidebar-lang-btn'), true);
-  assert.equal(await page.evaluate(() => State.currentSettings.sidebar_collapsed), false, 'nothing stored');
+  assert.equal(await page.evaluate(() => State.get('currentSettings').sidebar_collapsed), false, 'nothing stored');
 
   // Widened again, the sidebar stands beside the chat as before.
   await page.setViewportSize({ width: 1200, height: 800 });
@@ -115,7 +115,7 @@ function tableFaults() {
     range.selectNodeContents(element);
     return new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top / 4))).size;
   };
-  const root = State.currentChatStyle === 'chat' ? document.querySelector('#chatMessages .chat-bubble.ai:last-child') : document.getElementById('combinedSummaryContent');
+  const root = State.get('currentChatStyle') === 'chat' ? document.querySelector('#chatMessages .chat-bubble.ai:last-child') : document.getElementById('combinedSummaryContent');
   const faults = [];
   root.querySelectorAll('.md-table :is(th, .md-inline-code)').forEach((element) => {
     if (lines(element) > 1) faults.push(`broken: ${element.textContent}`);
@@ -172,7 +172,7 @@ test('narrow windows: tables keep code names and headers whole, scroll in their 
           if (style === 'chat') await scrollToLastTables();
           await page.screenshot({ path: `${shots}/tables-${style}-${width}-${theme.slice(1)}.png` });
         }
-        await page.evaluate(() => Theme.applyAutoContrast(State.currentSettings.bg_color || '#1e1e2e'));
+        await page.evaluate(() => Theme.applyAutoContrast(State.get('currentSettings').bg_color || '#1e1e2e'));
       }
     }
   }

@@ -65,7 +65,7 @@ test('a report that opens a conversation shows in both views while the server st
     const port = await session.webPort();
     const page = await openZelkPage(browser, port);
     const standbyEntryShown = () => page.waitForFunction(
-      () => State.standbyMode && document.querySelector('#chatSidebarList .current.standby')?.textContent === '新对话');
+      () => State.get('standbyMode') && document.querySelector('#chatSidebarList .current.standby')?.textContent === '新对话');
     await standbyEntryShown();
     assert.equal(await page.textContent('#combinedSummaryContent h1'), '方案');
     assert.equal(await page.textContent('#combinedSummaryContent strong'), '解析器');
@@ -97,13 +97,9 @@ test('a report that opens a conversation shows in both views while the server st
     await first.answered;
     await page.evaluate(() => {
       window.statusAfterReport = [];
-      const handle = PushChannel.handleMessage;
-      PushChannel.handleMessage = (msg) => {
-        handle(msg);
-        if (msg.type === 'new_session') {
-          statusAfterReport.push(document.querySelector('#topStatusIndicator .status-text').textContent);
-        }
-      };
+      PushChannel.on('new_session', () => {
+        statusAfterReport.push(document.querySelector('#topStatusIndicator .status-text').textContent);
+      });
     });
     const switched = await report(session, { summary: '# 新模型\n\n完整的 **回答**', model_name: 'Model-B' }, port);
     await page.waitForFunction(() => statusAfterReport.length === 1);

@@ -250,14 +250,14 @@ test('zoom: steps of 10 between 50 and 200, stored, restored at load without sho
 async function replyBoxAfterScrolling(page) {
   await page.evaluate(() => window.scrollTo(0, 0));
   const point = await page.evaluate(() => {
-    const section = document.querySelector(State.currentChatStyle === 'chat' ? '.chat-main' : '.feedback-section').getBoundingClientRect();
+    const section = document.querySelector(State.get('currentChatStyle') === 'chat' ? '.chat-main' : '.feedback-section').getBoundingClientRect();
     return { x: section.left + section.width / 2, y: Math.min(innerHeight - 10, section.top + section.height / 2) };
   });
   await page.mouse.move(point.x, point.y);
   for (let i = 0; i < 4; i++) await page.mouse.wheel(0, 1500);
   // The part of the box between the fixed status bar and the window's bottom edge.
   return page.evaluate(() => {
-    const input = document.getElementById(State.currentChatStyle === 'chat' ? 'chatFeedback' : 'feedback');
+    const input = document.getElementById(State.get('currentChatStyle') === 'chat' ? 'chatFeedback' : 'feedback');
     const box = input.getBoundingClientRect();
     const from = Math.max(box.top, document.querySelector('.top-status-bar').getBoundingClientRect().bottom);
     const to = Math.min(box.bottom, innerHeight);

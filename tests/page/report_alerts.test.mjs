@@ -90,7 +90,7 @@ function installProbes(initialPermission) {
 
 async function openProbedPage(initialPermission = 'granted') {
   const page = await openZelkPage(browser, port, { init: installProbes, initArg: initialPermission });
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   return page;
 }
 
@@ -166,8 +166,8 @@ test('sounds: six presets with their voices, the volume rule, and no sound for a
   // Volume scales every peak; only a missing volume counts as half.
   for (const [volume, factor] of [[0, 0], [30, 0.3], [undefined, 0.5]]) {
     await page.evaluate((v) => {
-      if (v === undefined) delete State.currentSettings.audio_notification_volume;
-      else State.currentSettings.audio_notification_volume = v;
+      if (v === undefined) delete State.get('currentSettings').audio_notification_volume;
+      else State.get('currentSettings').audio_notification_volume = v;
       document.getElementById('setting-audio_notification_sound').value = 'ding';
     }, volume);
     await page.click('#soundPreviewBtn');
@@ -177,11 +177,11 @@ test('sounds: six presets with their voices, the volume rule, and no sound for a
   // Sounds on: a report plays the stored preset; an unknown preset name plays ding.
   await settings({ audio_notification_volume: 100 });
   await page.click('.settings-switch:has(#setting-audio_notification_enabled)');
-  await page.waitForFunction(() => State.currentSettings.audio_notification_enabled === true && State.currentSettings.audio_notification_volume === 100);
+  await page.waitForFunction(() => State.get('currentSettings').audio_notification_enabled === true && State.get('currentSettings').audio_notification_volume === 100);
   const loud = await deliverReport(page, '声音打开时的报告');
   await page.waitForFunction(() => window.voices.length === 3);
   assert.deepEqual(await takeVoices(page), roundVoices(PRESETS.chime));
-  await page.evaluate(() => { State.currentSettings.audio_notification_sound = 'kazoo'; Sounds.playNotificationSound(); });
+  await page.evaluate(() => { State.get('currentSettings').audio_notification_sound = 'kazoo'; Sounds.playNotificationSound(); });
   assert.deepEqual(await takeVoices(page), roundVoices(PRESETS.ding));
   await submit(port, { feedback: '收到' });
   await loud.answered();
@@ -327,7 +327,7 @@ test('permission is asked on the first click only, and a refusal or a missing AP
 
   for (const setup of [() => { Notification.permission = 'denied'; }, () => { delete window.Notification; }]) {
     const other = await openZelkPage(browser, port, { init: `(${installProbes})('default'); (${setup})();` });
-    await other.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+    await other.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
     await other.click('#combinedSummaryContent');
     await other.evaluate(() => { window.pageHidden = true; PushChannel.handleMessage({ type: 'new_session', summary: '不显示' }); });
     assert.deepEqual(await other.evaluate(() => [window.permissionRequests, window.shownNotifications.length]), [0, 0]);

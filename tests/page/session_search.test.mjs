@@ -45,7 +45,7 @@ before(async () => {
     const url = new URL(request.url());
     if (url.pathname === '/api/session-search') searches.push(url.searchParams.get('q'));
   });
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   await page.evaluate(() => { I18n.apply('en'); Views.applyChatStyle('chat'); });
   await page.waitForSelector('.chat-sidebar-entry[data-session-id="b0000001"]');
 });

@@ -34,7 +34,7 @@ after(async () => {
 
 async function openSettledPage() {
   const page = await openZelkPage(browser, port);
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   return page;
 }
 
@@ -81,7 +81,7 @@ test('theme, volume and model switch save on change, show the confirmation and s
   const page = await openSettledPage();
   await page.click('.tab-button[data-tab="settings"]');
   await page.selectOption('#setting-bg_color', '#f5f5f5');
-  await page.waitForFunction(() => State.currentSettings.bg_color === '#f5f5f5');
+  await page.waitForFunction(() => State.get('currentSettings').bg_color === '#f5f5f5');
   assert.equal(await page.evaluate(() => document.body.classList.contains('light-theme')), true);
   assert.equal(await cssVariable(page, '--bg-surface'), '#ebebeb');
   assert.equal(await cssVariable(page, '--text'), '#1a1a2e');
@@ -96,7 +96,7 @@ test('theme, volume and model switch save on change, show the confirmation and s
     }, volume);
     assert.equal(await page.textContent('#volumeLabel'), `${volume}%`);
   }
-  await page.waitForFunction(() => State.currentSettings.audio_notification_volume === 30);
+  await page.waitForFunction(() => State.get('currentSettings').audio_notification_volume === 30);
   await page.selectOption('#setting-audio_notification_sound', 'bubble');
   await page.click('.settings-switch:has(#setting-audio_notification_enabled)');
 
@@ -106,12 +106,12 @@ test('theme, volume and model switch save on change, show the confirmation and s
     .map((selector) => getComputedStyle(document.querySelector(selector)).display !== 'none'));
   await page.evaluate(() => Views.applyChatStyle('chat'));
   assert.deepEqual(await modelShown(), [false, false, false, false]);
-  await page.waitForFunction(() => State.currentSettings.show_model_name === false);
+  await page.waitForFunction(() => State.get('currentSettings').show_model_name === false);
   assert.deepEqual(await getJson(port, '/api/settings').then((s) => [s.bg_color, s.audio_notification_volume,
     s.audio_notification_sound, s.audio_notification_enabled, s.show_model_name]), ['#f5f5f5', 30, 'bubble', true, false]);
 
   await page.reload();
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   assert.deepEqual(await page.evaluate(() => ({
     theme: document.getElementById('setting-bg_color').value,
     light: document.body.classList.contains('light-theme'),
@@ -156,7 +156,7 @@ test('settings set elsewhere: an unlisted colour, the font size and the backgrou
   assert.deepEqual(await look(), { selected: 0, base: '#606060', light: false, fontSize: '18px', overlayFirst: true, opacity: '0.4', hasImage: true });
   // The apply button applies the record as it now stands and sends nothing.
   await postJson(port, '/api/settings', { bg_image_data: '' });
-  await page.evaluate(() => { State.currentSettings.bg_image_data = ''; });
+  await page.evaluate(() => { State.get('currentSettings').bg_image_data = ''; });
   await page.evaluate(() => Views.switchTab('settings'));
   await page.click('#settingsApplyBtn');
   assert.deepEqual(await look(), { selected: 0, base: '#606060', light: false, fontSize: '18px', overlayFirst: false, opacity: undefined, hasImage: false });
@@ -243,7 +243,7 @@ test('untouched default quick replies follow the page\'s language, and the chat 
   // A list the user has changed is his own: shown as stored, whatever the language.
   await postJson(port, '/api/settings', { prompt_templates: [{ name: '继续', text: '继续' }] });
   await page.reload();
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   await page.evaluate(() => I18n.apply('en'));
   await page.keyboard.press('Control+t');
   assert.deepEqual(await names(), ['继续']);
@@ -256,9 +256,9 @@ test('"Minimise after submit" keeps the user\'s choice across page loads', async
   assert.equal(await page.isChecked('#autoCloseToggle'), true, 'on until the user turns it off');
   for (const wanted of [false, true]) {
     await page.click('.auto-close-switch');
-    await page.waitForFunction((w) => State.currentSettings.auto_minimize_enabled === w, wanted);
+    await page.waitForFunction((w) => State.get('currentSettings').auto_minimize_enabled === w, wanted);
     await page.reload();
-    await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+    await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
     assert.equal(await page.isChecked('#autoCloseToggle'), wanted);
   }
   await page.close();

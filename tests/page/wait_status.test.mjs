@@ -57,7 +57,7 @@ async function openPage() {
     const real = await (await route.fetch()).json();
     await route.fulfill({ json: { ...real, wait_ended: page.waitEnded } });
   });
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
   // Every text the indicator shows from now on, in order.
   await page.evaluate(() => {
@@ -70,7 +70,7 @@ async function openPage() {
 
 // The settings tab's select is reached from either view; a page already in the view stays.
 async function showView(page, view) {
-  if (await page.evaluate(() => State.currentChatStyle) !== view) await chooseChatStyle(page, view);
+  if (await page.evaluate(() => State.get('currentChatStyle')) !== view) await chooseChatStyle(page, view);
 }
 
 const indicator = (page) => page.evaluate(() => {
@@ -208,7 +208,7 @@ test('the client wait limit saves on change, is brought into range and survives 
     await page.$eval('#saveMsgBottom', (message) => message.classList.remove('shown'));
     await page.fill(field, typed);
     await page.press(field, 'Tab');
-    await page.waitForFunction((v) => State.currentSettings.client_wait_limit_seconds === v, stored);
+    await page.waitForFunction((v) => State.get('currentSettings').client_wait_limit_seconds === v, stored);
     assert.deepEqual(sent.at(-1), { client_wait_limit_seconds: value }, typed);
     assert.equal(await page.inputValue(field), String(stored), `${typed}: the field shows what was stored`);
     assert.equal(await page.getAttribute('#saveMsgBottom', 'class'), 'save-msg shown', typed);
@@ -216,7 +216,7 @@ test('the client wait limit saves on change, is brought into range and survives 
   }
   assert.equal(sent.length, cases.length, 'one save per change');
   await page.reload();
-  await page.waitForFunction(() => Object.keys(State.currentSettings).length > 0);
+  await page.waitForFunction(() => Object.keys(State.get('currentSettings')).length > 0);
   assert.equal(await page.inputValue(field), '45');
   await page.evaluate(() => I18n.apply('en'));
   assert.deepEqual(await page.evaluate(() => ['settingClientWaitLimitLabel', 'settingClientWaitLimitDesc', 'settingClientWaitLimitUnit']
