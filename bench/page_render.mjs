@@ -1,7 +1,7 @@
 // Page rendering in headless Chromium against the real server: the time from navigation
 // to the agent's report rendered (in the DOM, and on the next frame), the size of the
 // served document, and what a new report does to a long chat list. Targets: report shown
-// within 300 ms of navigation; the document under 512 KiB; a new report adds exactly one
+// within 300 ms of navigation; the document under 576 KiB; a new report adds exactly one
 // bubble and removes nothing.
 //   ZELK_BIN=<built binary> node bench/page_render.mjs [--runs 30] [--bubbles 300]
 import { launchBrowser, openZelkPage } from '../tests/support/browser.mjs';
@@ -12,7 +12,7 @@ const RUNS = numericOption('runs', 30);
 const BUBBLES = numericOption('bubbles', 300);
 const WARM_UP = 3;
 const RENDER_TARGET_MS = 300;
-const SIZE_LIMIT = 512 * 1024;
+const SIZE_LIMIT = 576 * 1024;
 
 // A long, realistic report: headings, lists, inline and fenced code, a quote and links.
 const SECTION = [

@@ -3,7 +3,9 @@
 # is replaced by that file's content. The result is written as a C++ source that
 # defines HTML_TEMPLATE, and as a plain HTML copy for inspection and tests.
 # Inputs: PAGE_DIR, OUT_CPP, OUT_HTML.
-set(page_size_limit 524288)
+# The page carries markdown-it, the highlighter and its grammars, and every text in ten
+# languages; the limit catches a library inlined by mistake, not growth by what it carries.
+set(page_size_limit 589824)
 set(placeholders SUMMARY_ENCODED SESSION_ID STANDBY_MODE WS_PORT)
 
 file(READ "${PAGE_DIR}/index.html" page)

@@ -53,11 +53,16 @@ test('browser keys are blocked, Ctrl+Shift+R is not, and the dialogs open from t
     assert.equal(await keyCancelled(page, key, modifiers), cancelled, `${JSON.stringify(modifiers)} ${key}`);
   }
 
-  // Count the history panel's toggles to see that each key reaches it exactly once.
+  // Count the history panel's openings and closings to see that each key reaches it exactly once.
   await page.evaluate(() => {
-    const toggle = HistoryPanel.toggleHistoryPanel;
     window.historyToggles = 0;
-    HistoryPanel.toggleHistoryPanel = (...args) => { window.historyToggles += 1; return toggle(...args); };
+    for (const name of ['toggleHistoryPanel', 'close']) {
+      const original = HistoryPanel[name];
+      HistoryPanel[name] = (...args) => {
+        if (name === 'toggleHistoryPanel' || HistoryPanel.visible) window.historyToggles += 1;
+        return original(...args);
+      };
+    }
   });
 
   await page.focus('#combinedSummaryContent');
