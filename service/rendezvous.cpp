@@ -10,12 +10,13 @@
 #include "service/browser_launcher.h"
 #include "service/model_name.h"
 #include "service/reply_composer.h"
+#include "service/zelk_back_arguments.h"
 #include "core/service_core.h"
-#include "base/json_members.h"
 #include "base/local_time.h"
 #include "web/http_server.h"
 #include "web/port_discovery.h"
 #include "web/push_channel.h"
+#include "web/push_messages.h"
 #include "core/session_status.h"
 #include "core/timings.h"
 
@@ -53,18 +54,10 @@ private:
     std::thread thread_;
 };
 
-// `answered`: a reply queued before the report went back with it, so the agent, not the
-// user, has the turn.
 void broadcast_new_session(ServiceCore& core, const std::string& summary, const std::string& project_dir,
                            bool answered = false) {
-    ordered_json message{{"type", "new_session"},
-                         {"summary", summary},
-                         {"standby", core.state.standby_mode()},
-                         {"session_id", visible_session_id(core)},
-                         {"project_directory", project_dir},
-                         {"model_name", core.state._current.get().model_name}};
-    if (answered) message["answered"] = true;
-    broadcast_ws_message(core, message);
+    broadcast_ws_message(core, NewSessionMessage{summary, core.state.standby_mode(), visible_session_id(core),
+                                                 project_dir, core.state._current.get().model_name, answered});
 }
 
 bool has_window_hook(ServiceCore& core) {
@@ -132,9 +125,7 @@ WaitOutcome await_reply(ServiceCore& core, const WaitTicket& ticket,
         session_left = std::max(std::chrono::milliseconds(0), *limit.limit - elapsed);
         seconds_left = std::chrono::duration_cast<std::chrono::seconds>(*session_left).count();
     }
-    broadcast_ws_message(core, ordered_json{{"type", "timeout_info"},
-                                            {"timeout_seconds", seconds_left},
-                                            {"session_timeout_enabled", limit.enabled_setting}});
+    broadcast_ws_message(core, TimeoutInfoMessage{seconds_left, limit.enabled_setting});
     return core.state.wait_for_reply(ticket, WaitLimits{session_left, client_wait_limit(core)}, core._session_mgr);
 }
 
@@ -170,7 +161,7 @@ WaitOutcome resume_wait(ServiceCore& core, const OpenRound& round, const OnTicke
     core._session_mgr.wait_until_loaded();
     CallStart call = begin_call(core, on_ticket);
     if (call.queued) return {WaitOutcome::Kind::QueuedReply, std::move(*call.queued)};
-    broadcast_ws_message(core, ordered_json{{"type", "wait_resumed"}});
+    broadcast_ws_message(core, WaitResumedMessage{});
     return await_reply(core, call.ticket, round.started);
 }
 
@@ -239,11 +230,10 @@ WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, con
 }
 
 ordered_json zelk_back(ServiceCore& core, ordered_json arguments, mcp::ToolCallContext& ctx) {
-    std::string summary = "我已完成了您请求的任务。";
-    if (const auto given = arguments.find("summary"); given != arguments.end() && given->is_string())
-        summary = std::move(given->get_ref<std::string&>());  // moved: a report may be hundreds of megabytes
-    const std::string project_dir = string_member(arguments, "project_directory", ".");
-    std::string model_name = string_member(arguments, "model_name", "");
+    ZelkBackArguments read = read_zelk_back_arguments(arguments);
+    std::string summary = std::move(read.summary);
+    const std::string project_dir = std::move(read.project_directory);
+    std::string model_name = std::move(read.model_name);
 
     if (model_name.empty()) {
         if (auto found = extract_model_name(summary)) {
@@ -270,9 +260,7 @@ ordered_json zelk_back(ServiceCore& core, ordered_json arguments, mcp::ToolCallC
     if (outcome.kind == WaitOutcome::Kind::Cancelled || outcome.kind == WaitOutcome::Kind::ClientLimit ||
         outcome.kind == WaitOutcome::Kind::TimedOut) {
         // The page says at once that nobody waits for the user any more, and why.
-        broadcast_ws_message(core, ordered_json{{"type", "wait_ended"},
-                                                {"reason", wait_ended_reason(core.state)},
-                                                {"session_status", session_status(core)}});
+        broadcast_ws_message(core, WaitEndedMessage{wait_ended_reason(core.state), session_status(core)});
     }
     switch (outcome.kind) {
         case WaitOutcome::Kind::ClientLimit:

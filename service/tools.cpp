@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "service/rendezvous.h"
+#include "service/zelk_back_arguments.h"
 #include "base/json_file.h"
 
 namespace zelk {
@@ -66,29 +67,18 @@ ordered_json get_system_info() {
 std::unique_ptr<mcp::McpServer> make_mcp_server(ServiceCore& core) {
     auto app = std::make_unique<mcp::McpServer>(SERVER_NAME, SYSTEM_VERSION);
 
-    ordered_json feedback_properties = ordered_json::object();
-    feedback_properties["project_directory"] = {
-        {"type", "string"}, {"description", "当前工作区的根目录路径"}, {"default", "."}};
-    feedback_properties["summary"] = {{"type", "string"},
-                                      {"description", "向用户展示的完整工作结果。应包含完整内容而非简短摘要。"},
-                                      {"default", "我已完成了您请求的任务。"}};
-    feedback_properties["timeout"] = {{"type", "integer"}, {"description", "等待用户反馈的最大秒数"}, {"default", 0}};
-    feedback_properties["model_name"] = {
-        {"type", "string"},
-        {"description", "你正在使用的AI模型名称，例如 Claude Sonnet 4, GPT-4o 等。每次调用都应传入。"},
-        {"default", ""}};
     app->register_tool(
         "zelk_back",
         "[Corvane AI] 向用户展示AI的工作结果，并等待用户通过Corvane AI Web界面提供反馈。当需要通过Corvane "
         "AI与用户交互时使用此工具。每次回复用户时必须调用此工具，不要直接在聊天中回复。",
-        {{"type", "object"}, {"properties", std::move(feedback_properties)}},
+        zelk_back_input_schema(),
         [&core](ordered_json arguments, mcp::ToolCallContext& ctx) { return zelk_back(core, std::move(arguments), ctx); },
         mcp::TaskSupport::optional);
 
     app->register_tool(
         "zelk_get_system_info",
-        std::string("[Corvane AI] 获取当前系统的环境信息，包括平台、架构、") + RUNTIME_NAME +
-            "版本等。此工具属于 Corvane AI 服务器。",
+        std::string("[Corvane AI] 获取当前系统的环境信息，包括平台、架构、").append(RUNTIME_NAME).append(
+            "版本等。此工具属于 Corvane AI 服务器。"),
         {{"type", "object"}, {"properties", ordered_json::object()}},
         [](const ordered_json&, mcp::ToolCallContext&) {
             return ordered_json::array({mcp::text_content(dump_pretty(get_system_info()))});

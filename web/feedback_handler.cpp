@@ -1,34 +1,56 @@
 #include "web/feedback_handler.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "page/html_template.h"
 #include "page/logo_png.h"
 #include "core/service_core.h"
+#include "core/session_status.h"
 #include "base/json_file.h"
 #include "base/json_input.h"
 #include "base/json_members.h"
-#include "base/percent_encoding.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "store/vscode_bridge.h"
 #include "web/chat_export.h"
+#include "web/feedback_intake.h"
+#include "web/listing_query.h"
 #include "web/page_template.h"
-#include "core/session_status.h"
 
 namespace zelk {
 namespace {
 
 constexpr const char* JSON_CONTENT_TYPE = "application/json; charset=utf-8";
 constexpr const char* NO_CACHE = "no-cache";
-constexpr std::string_view SESSION_PREFIX = "/api/session/";
 
-std::string_view path_of(std::string_view target) {
-    return target.substr(0, target.find_first_of("?#"));
+// What a handler is given: the service, the request (a handler may take its body over) and
+// the request's path, without query or fragment.
+struct RouteInput {
+    ServiceCore& core;
+    HttpRequest& request;
+    std::string_view path;
+};
+using Handler = HttpResponse (*)(RouteInput&);
+
+struct Route {
+    std::string_view method;
+    // The path exactly, or "prefix*suffix": any path that starts with the prefix and ends
+    // with the suffix. The two ends may overlap, so "/api/session/delete" is the delete of
+    // the conversation "delete".
+    std::string_view path;
+    Handler handler;
+};
+
+bool path_matches(std::string_view pattern, std::string_view path) {
+    const std::size_t star = pattern.find('*');
+    if (star == std::string_view::npos) return path == pattern;
+    return path.starts_with(pattern.substr(0, star)) && path.ends_with(pattern.substr(star + 1));
 }
+
+std::string_view path_of(std::string_view target) { return target.substr(0, target.find_first_of("?#")); }
 
 // The n-th "/"-separated field of the path ("" when there are fewer).
 std::string_view path_field(std::string_view path, std::size_t n) {
@@ -42,89 +64,157 @@ std::string_view path_field(std::string_view path, std::size_t n) {
 
 std::string_view last_path_segment(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
-std::string_view query_of(std::string_view target) {
-    const std::size_t mark = target.find('?');
-    if (mark == std::string_view::npos) return {};
-    const std::string_view rest = target.substr(mark + 1);
-    return rest.substr(0, rest.find('#'));
-}
+// --- Replies ---
 
-// Digits only (no sign, no blanks), within 64 bits.
-std::optional<std::uint64_t> plain_decimal(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        if (__builtin_mul_overflow(value, 10u, &value) || __builtin_add_overflow(value, unsigned(c - '0'), &value))
-            return std::nullopt;
-    }
-    return value;
-}
-
-// The page of the conversation listing a query asks for; nullopt when offset or limit is
-// not a plain decimal integer or the limit is 0. Other members are ignored.
-struct ListingPage {
-    std::uint64_t offset = 0;
-    std::uint64_t limit = 100;
-    std::size_t offset_in_memory() const { return static_cast<std::size_t>(std::min<std::uint64_t>(offset, SIZE_MAX)); }
-};
-constexpr std::uint64_t LISTING_MAX_LIMIT = 500;
-
-// Calls `visit(name, value)` for each member of a query string, in order.
-template <typename Visit>
-void for_each_query_member(std::string_view query, Visit&& visit) {
-    while (!query.empty()) {
-        const std::size_t amp = query.find('&');
-        const std::string_view member = query.substr(0, amp);
-        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
-        const std::size_t equals = member.find('=');
-        visit(member.substr(0, equals),
-              equals == std::string_view::npos ? std::string_view{} : member.substr(equals + 1));
-    }
-}
-
-std::optional<ListingPage> listing_page(std::string_view query) {
-    ListingPage page;
-    bool valid = true;
-    for_each_query_member(query, [&](std::string_view name, std::string_view value) {
-        if (name != "offset" && name != "limit") return;
-        const auto number = plain_decimal(value);
-        if (!number || (name == "limit" && *number == 0)) valid = false;
-        else (name == "offset" ? page.offset : page.limit) = *number;
-    });
-    if (!valid) return std::nullopt;
-    page.limit = std::min(page.limit, LISTING_MAX_LIMIT);
-    return page;
-}
-
-// The text a search asks for: the last "q" of the query, percent-decoded ('+' a space),
-// without the white space around it. Longer texts are refused, not cut.
-constexpr std::size_t SEARCH_TEXT_LIMIT = 200;  // code points
-struct SearchText {
-    std::string text;
-    const char* error = nullptr;
-};
-
-SearchText search_text(std::string_view query) {
-    std::string_view raw;
-    for_each_query_member(query, [&](std::string_view name, std::string_view value) {
-        if (name == "q") raw = value;
-    });
-    // Far beyond the limit even as %XX triplets of 4-byte characters: not decoded at all.
-    if (raw.size() > SEARCH_TEXT_LIMIT * 12) return {{}, "Search text too long"};
-    const std::string bytes = percent_decode_bytes(raw, true);
-    if (!utf8::is_valid(bytes)) return {{}, "Search text is not UTF-8"};
-    SearchText result{text::strip_utf8(bytes)};
-    if (result.text.empty()) result.error = "Empty search text";
-    else if (utf8::length(result.text) > SEARCH_TEXT_LIMIT) result.error = "Search text too long";
-    return result;
-}
-
+HttpResponse json_text_reply(std::string body) { return {200, JSON_CONTENT_TYPE, NO_CACHE, std::move(body)}; }
 ordered_json ok_reply() { return {{"status", "ok"}}; }
 ordered_json status_error(const char* error) { return {{"status", "error"}, {"error", error}}; }
+HttpResponse not_found() { return json_reply({{"error", "not found"}}, 404); }
+
 // The store keeps a change it could not write and tries again at the next save; the user is
 // told now, so a refused disk is not mistaken for a saved change.
 constexpr const char* NOT_SAVED = "The change could not be saved to disk";
+
+// `data` once the conversations' change is on disk, else a 500 in the status shape.
+HttpResponse answer_saved(ServiceCore& core, const ordered_json& data) {
+    if (core._session_mgr.flush()) return json_reply(data);
+    return json_reply(status_error(NOT_SAVED), 500);
+}
+
+// The body as JSON; an empty body reads as {}, anything unreadable as an empty object.
+ordered_json _read_json_body(const HttpRequest& request) {
+    if (request.body.empty()) return ordered_json::object();
+    if (!utf8::is_valid(request.body)) return ordered_json::object();
+    return try_parse_json_input(request.body).value_or(ordered_json::object());
+}
+
+// --- The page and the logo ---
+
+HttpResponse _serve_static_file(ServiceCore& core, const std::string& filename, const std::string& content_type) {
+    const auto path = core._storage_dir / filename;
+    std::error_code error;
+    std::optional<std::string> content;
+    if (std::filesystem::is_regular_file(path, error)) content = read_whole_file(path);
+    if (!content && filename == "logo.png") content = std::string(LOGO_PNG);  // ours, when the user placed none
+    if (!content) return HttpResponse{404, "", "", ""};
+    return HttpResponse{200, content_type, "public, max-age=86400", std::move(*content)};
+}
+
+HttpResponse _serve_main_page(ServiceCore& core) {
+    RunState& state = core.state;
+    const bool standby = state.standby_mode();
+    const std::string session_id = standby ? "standby" : core._session_mgr.current_session_id().value_or("unknown");
+    const std::string summary = state._current.get().summary;
+    return HttpResponse{200, "text/html; charset=utf-8", NO_CACHE,
+                        fill_page_template(HTML_TEMPLATE, {summary, session_id, standby, state._ws_port})};
+}
+
+// --- Conversations ---
+
+HttpResponse session_list(ServiceCore& core, const HttpRequest& request) {
+    const auto page = listing_page(query_of(request.target));
+    if (!page) return json_reply(status_error("Invalid query"), 400);
+    return json_text_reply(core._session_mgr.session_list_json(page->offset_in_memory(), page->limit));
+}
+
+HttpResponse session_search(ServiceCore& core, const HttpRequest& request) {
+    const std::string_view query = query_of(request.target);
+    const auto page = listing_page(query);
+    const SearchText wanted = search_text(query);
+    if (!page || wanted.error) return json_reply(status_error(page ? wanted.error : "Invalid query"), 400);
+    const CaselessFinder finder(wanted.text);
+    return json_text_reply(core._session_mgr.search_json(finder, page->offset_in_memory(), page->limit));
+}
+
+ordered_json current_session(ServiceCore& core) {
+    RunState& state = core.state;
+    const bool standby = state.standby_mode();
+    ordered_json session_id = nullptr;
+    ordered_json session = nullptr;
+    if (!standby) {
+        if (const auto id = core._session_mgr.current_session_id()) {
+            session_id = *id;
+            if (auto record = core._session_mgr.get_session(*id)) session = std::move(*record);
+        }
+    }
+    const CurrentReport current = state._current.get();
+    return {{"session_id", session_id},
+            {"summary", current.summary},
+            {"session", session},
+            {"standby", standby},
+            {"project_directory", current.project_dir}};
+}
+
+HttpResponse one_session(ServiceCore& core, std::string_view id) {
+    if (auto record = core._session_mgr.get_session(std::string(id))) return json_reply(*record);
+    return not_found();
+}
+
+HttpResponse delete_session(ServiceCore& core, std::string_view id) {
+    if (!core._session_mgr.delete_session(std::string(id))) return json_reply(status_error("Session not found"), 404);
+    return answer_saved(core, ok_reply());
+}
+
+HttpResponse rename_session(ServiceCore& core, const HttpRequest& request, std::string_view id) {
+    const ordered_json data = try_parse_json_input(request.body_text()).value_or(nullptr);
+    const bool readable = data.is_object() && (!data.contains("title") || data["title"].is_string());
+    if (!readable) return json_reply(status_error("Invalid JSON"), 400);
+    const std::string title = text::strip_utf8(string_member(data, "title"));
+    if (!title.empty() && core._session_mgr.rename_session(std::string(id), title)) return answer_saved(core, ok_reply());
+    return json_reply(status_error("Session not found or empty title"), 400);
+}
+
+HttpResponse _handle_switch_session(ServiceCore& core, const HttpRequest& request) {
+    const ordered_json data = try_parse_json_input(request.body_text()).value_or(nullptr);
+    if (!data.is_object()) return json_reply(status_error("Invalid JSON"), 400);
+    const auto id = data.find("session_id");
+    const std::string session_id = id == data.end() ? "" : id->is_string() ? id->get<std::string>() : "";
+    const bool known = (id == data.end() || id->is_string()) && core._session_mgr.switch_to_session(session_id);
+    if (!known) return json_reply(status_error("Session not found"), 404);
+    if (const auto record = core._session_mgr.get_session(session_id)) {
+        core.state._current.with([&](CurrentReport& current) { current.summary = string_member(*record, "summary"); });
+    }
+    return answer_saved(core, ok_reply());
+}
+
+// --- Settings ---
+
+HttpResponse _handle_save_settings(ServiceCore& core, const HttpRequest& request) {
+    try {
+        if (!core._settings_mgr.update(parse_json_input(request.body_text())))
+            return json_reply({{"error", NOT_SAVED}}, 500);
+    } catch (const JsonInputError& e) {
+        return json_reply({{"error", e.what()}}, 400);
+    } catch (const std::invalid_argument& e) {
+        return json_reply({{"error", e.what()}}, 400);
+    }
+    return json_reply(core._settings_mgr.get_all());
+}
+
+HttpResponse reset_settings(ServiceCore& core) {
+    if (core._settings_mgr.reset()) return json_reply(core._settings_mgr.get_all());
+    return json_reply({{"error", NOT_SAVED}}, 500);
+}
+
+HttpResponse save_vscode_auto_approve(const HttpRequest& request) {
+    const ordered_json data = _read_json_body(request);
+    if (!data.is_object()) throw std::invalid_argument("auto-approve body is not a JSON object");
+    const bool enabled = member_is_truthy(data, "enabled");
+    const bool success = _write_vscode_auto_approve(enabled);
+    return json_reply({{"success", success}, {"enabled", enabled}});
+}
+
+// --- Reports and counts ---
+
+ordered_json summary_history(ServiceCore& core) {
+    ordered_json history = ordered_json::array();
+    for (const ReportEntry& entry : core.state.summary_history())
+        history.push_back({{"summary", entry.summary}, {"timestamp", entry.timestamp}, {"project_dir", entry.project_dir}});
+    return {{"history", std::move(history)},
+            {"current_summary", core.state._current.get().summary},
+            {"current_feedback", nullptr},
+            {"current_images", ordered_json::array()}};
+}
 
 // Missing or malformed members count 0; stored counts beyond the range count as its end.
 std::int64_t number_member(const ordered_json& record, const char* key) {
@@ -150,238 +240,8 @@ void add_saturating(std::int64_t& sum, std::int64_t value) {
     if (__builtin_add_overflow(sum, value, &sum)) sum = value > 0 ? INT64_MAX : INT64_MIN;
 }
 
-}  // namespace
-
-HttpResponse json_reply(const ordered_json& data, unsigned status) {
-    return {status, JSON_CONTENT_TYPE, NO_CACHE, dump_line(data)};
-}
-
-FeedbackHandler::FeedbackHandler(ServiceCore& core, HttpRequest request)
-    : core_(core), request_(std::move(request)), path_(path_of(request_.target)) {}
-
-HttpResponse FeedbackHandler::handle() {
-    if (request_.method == "GET")
-        do_GET();
-    else if (request_.method == "POST")
-        do_POST();
-    else
-        _json_response({{"error", "Unsupported method (" + utf8::repair(request_.method) + ")"}}, 501);
-    return std::move(response_);
-}
-
-void FeedbackHandler::do_GET() {
-    SessionManager& sessions = core_._session_mgr;
-    RunState& state = core_.state;
-    if (path_ == "/api/sessions") {
-        response_ = {200, JSON_CONTENT_TYPE, NO_CACHE, sessions.sessions_json()};
-    } else if (path_ == "/api/session-list") {
-        handle_session_list();
-    } else if (path_ == "/api/session-search") {
-        handle_session_search();
-    } else if (path_ == "/api/current-session") {
-        _json_response(current_session_reply());
-    } else if (path_.starts_with(SESSION_PREFIX)) {
-        if (auto record = sessions.get_session(std::string(last_path_segment(path_))))
-            _json_response(*record);
-        else
-            _json_response({{"error", "not found"}}, 404);
-    } else if (path_ == "/api/settings") {
-        _json_response(core_._settings_mgr.get_all());
-    } else if (path_ == "/api/vscode-auto-approve") {
-        _json_response({{"enabled", _read_vscode_auto_approve()}});
-    } else if (path_ == "/api/session-status") {
-        _json_response(session_status(core_));
-    } else if (path_ == "/api/summary-history") {
-        _json_response(summary_history_reply());
-    } else if (path_ == "/api/ws-port") {
-        const int ws_port = state._ws_port;
-        _json_response({{"ws_port", ws_port ? ordered_json(ws_port) : ordered_json(nullptr)}});
-    } else if (path_ == "/api/stats") {
-        _json_response(stats_reply());
-    } else if (path_ == "/logo.png") {
-        _serve_static_file("logo.png", "image/png");
-    } else {
-        _serve_main_page();
-    }
-}
-
-void FeedbackHandler::do_POST() {
-    SessionManager& sessions = core_._session_mgr;
-    if (path_.starts_with(SESSION_PREFIX) && path_.ends_with("/delete")) {
-        if (!sessions.delete_session(std::string(path_field(path_, 3))))
-            _json_response(status_error("Session not found"), 404);
-        else
-            answer_saved(ok_reply());
-    } else if (path_.starts_with(SESSION_PREFIX) && path_.ends_with("/rename")) {
-        handle_rename(std::string(path_field(path_, 3)));
-    } else if (path_ == "/api/sessions/clear") {
-        sessions.clear_sessions();
-        answer_saved(ok_reply());
-    } else if (path_ == "/api/force-new-conversation") {
-        sessions.force_new_conversation();
-        _json_response(ok_reply());
-    } else if (path_ == "/api/stop") {
-        const bool stopped = core_.state.stop_wait();
-        _json_response({{"status", "ok"}, {"stopped", stopped}});
-    } else if (path_ == "/api/switch-session") {
-        _handle_switch_session();
-    } else if (path_ == "/api/settings") {
-        _handle_save_settings();
-    } else if (path_ == "/api/settings/reset") {
-        if (core_._settings_mgr.reset())
-            _json_response(core_._settings_mgr.get_all());
-        else
-            _json_response({{"error", NOT_SAVED}}, 500);
-    } else if (path_ == "/api/vscode-auto-approve") {
-        handle_vscode_auto_approve();
-    } else if (path_ == "/api/export") {
-        response_ = handle_export(_read_json_body());
-    } else if (path_ == "/submit") {
-        _handle_submit();
-    } else {
-        _json_response({{"error", "not found"}}, 404);
-    }
-}
-
-const std::string& FeedbackHandler::body_text() const {
-    if (!utf8::is_valid(request_.body)) throw std::invalid_argument("request body is not UTF-8");
-    return request_.body;
-}
-
-ordered_json FeedbackHandler::_read_json_body() const {
-    if (request_.body.empty()) return ordered_json::object();
-    if (!utf8::is_valid(request_.body)) return ordered_json::object();
-    return try_parse_json_input(request_.body).value_or(ordered_json::object());
-}
-
-void FeedbackHandler::_serve_static_file(const std::string& filename, const std::string& content_type) {
-    const auto path = core_._storage_dir / filename;
-    std::error_code error;
-    std::optional<std::string> content;
-    if (std::filesystem::is_regular_file(path, error)) content = read_whole_file(path);
-    if (!content && filename == "logo.png") content = std::string(LOGO_PNG);  // ours, when the user placed none
-    if (!content) {
-        response_ = HttpResponse{404, "", "", ""};
-        return;
-    }
-    response_ = HttpResponse{200, content_type, "public, max-age=86400", std::move(*content)};
-}
-
-void FeedbackHandler::_serve_main_page() {
-    RunState& state = core_.state;
-    const bool standby = state.standby_mode();
-    const std::string session_id =
-        standby ? "standby" : core_._session_mgr.current_session_id().value_or("unknown");
-    const std::string summary = state._current.get().summary;
-    response_ = HttpResponse{200, "text/html; charset=utf-8", NO_CACHE,
-                             fill_page_template(HTML_TEMPLATE, {summary, session_id, standby, state._ws_port})};
-}
-
-void FeedbackHandler::_handle_save_settings() {
-    ordered_json settings;
-    try {
-        settings = parse_json_input(body_text());
-        if (!core_._settings_mgr.update(settings)) {
-            _json_response({{"error", NOT_SAVED}}, 500);
-            return;
-        }
-    } catch (const JsonInputError& e) {
-        _json_response({{"error", e.what()}}, 400);
-        return;
-    } catch (const std::invalid_argument& e) {
-        _json_response({{"error", e.what()}}, 400);
-        return;
-    }
-    _json_response(core_._settings_mgr.get_all());
-}
-
-void FeedbackHandler::_json_response(const ordered_json& data, unsigned status) {
-    response_ = json_reply(data, status);
-}
-
-void FeedbackHandler::answer_saved(const ordered_json& data) {
-    if (core_._session_mgr.flush())
-        _json_response(data);
-    else
-        _json_response(status_error(NOT_SAVED), 500);
-}
-
-void FeedbackHandler::handle_rename(const std::string& session_id) {
-    const ordered_json data = try_parse_json_input(body_text()).value_or(nullptr);
-    const bool readable = data.is_object() && (!data.contains("title") || data["title"].is_string());
-    if (!readable) {
-        _json_response(status_error("Invalid JSON"), 400);
-        return;
-    }
-    const std::string title = text::strip_utf8(string_member(data, "title"));
-    if (!title.empty() && core_._session_mgr.rename_session(session_id, title))
-        answer_saved(ok_reply());
-    else
-        _json_response(status_error("Session not found or empty title"), 400);
-}
-
-void FeedbackHandler::handle_session_list() {
-    const auto page = listing_page(query_of(request_.target));
-    if (!page) {
-        _json_response(status_error("Invalid query"), 400);
-        return;
-    }
-    response_ = HttpResponse{200, JSON_CONTENT_TYPE, NO_CACHE,
-                             core_._session_mgr.session_list_json(page->offset_in_memory(), page->limit)};
-}
-
-void FeedbackHandler::handle_session_search() {
-    const std::string_view query = query_of(request_.target);
-    const auto page = listing_page(query);
-    const SearchText wanted = search_text(query);
-    if (!page || wanted.error) {
-        _json_response(status_error(page ? wanted.error : "Invalid query"), 400);
-        return;
-    }
-    const CaselessFinder finder(wanted.text);
-    response_ = HttpResponse{200, JSON_CONTENT_TYPE, NO_CACHE,
-                             core_._session_mgr.search_json(finder, page->offset_in_memory(), page->limit)};
-}
-
-void FeedbackHandler::handle_vscode_auto_approve() {
-    const ordered_json data = _read_json_body();
-    if (!data.is_object()) throw std::invalid_argument("auto-approve body is not a JSON object");
-    const bool enabled = member_is_truthy(data, "enabled");
-    const bool success = _write_vscode_auto_approve(enabled);
-    _json_response({{"success", success}, {"enabled", enabled}});
-}
-
-ordered_json FeedbackHandler::current_session_reply() {
-    RunState& state = core_.state;
-    const bool standby = state.standby_mode();
-    ordered_json session_id = nullptr;
-    ordered_json session = nullptr;
-    if (!standby) {
-        if (const auto id = core_._session_mgr.current_session_id()) {
-            session_id = *id;
-            if (auto record = core_._session_mgr.get_session(*id)) session = std::move(*record);
-        }
-    }
-    const CurrentReport current = state._current.get();
-    return {{"session_id", session_id},
-            {"summary", current.summary},
-            {"session", session},
-            {"standby", standby},
-            {"project_directory", current.project_dir}};
-}
-
-ordered_json FeedbackHandler::summary_history_reply() {
-    ordered_json history = ordered_json::array();
-    for (const ReportEntry& entry : core_.state.summary_history())
-        history.push_back({{"summary", entry.summary}, {"timestamp", entry.timestamp}, {"project_dir", entry.project_dir}});
-    return {{"history", std::move(history)},
-            {"current_summary", core_.state._current.get().summary},
-            {"current_feedback", nullptr},
-            {"current_images", ordered_json::array()}};
-}
-
-ordered_json FeedbackHandler::stats_reply() {
-    const ordered_json all = core_._session_mgr.get_all_sessions();
+ordered_json stats(ServiceCore& core) {
+    const ordered_json all = core._session_mgr.get_all_sessions();
     std::int64_t completed = 0, timed_out = 0, images = 0, messages = 0;
     for (const ordered_json& record : all) {
         const auto status = record.find("status");
@@ -396,6 +256,81 @@ ordered_json FeedbackHandler::stats_reply() {
             {"timeout_sessions", timed_out},
             {"total_images", images},
             {"total_messages", messages}};
+}
+
+// --- The table ---
+
+// The first route whose method and path match answers. A GET that no route lists gets the
+// page; a POST, "not found"; any other method, 501.
+const Route ROUTES[] = {
+    {"GET", "/api/sessions", [](RouteInput& in) { return json_text_reply(in.core._session_mgr.sessions_json()); }},
+    {"GET", "/api/session-list", [](RouteInput& in) { return session_list(in.core, in.request); }},
+    {"GET", "/api/session-search", [](RouteInput& in) { return session_search(in.core, in.request); }},
+    {"GET", "/api/current-session", [](RouteInput& in) { return json_reply(current_session(in.core)); }},
+    {"GET", "/api/session/*", [](RouteInput& in) { return one_session(in.core, last_path_segment(in.path)); }},
+    {"GET", "/api/settings", [](RouteInput& in) { return json_reply(in.core._settings_mgr.get_all()); }},
+    {"GET", "/api/vscode-auto-approve",
+     [](RouteInput&) { return json_reply({{"enabled", _read_vscode_auto_approve()}}); }},
+    {"GET", "/api/session-status", [](RouteInput& in) { return json_reply(session_status(in.core)); }},
+    {"GET", "/api/summary-history", [](RouteInput& in) { return json_reply(summary_history(in.core)); }},
+    {"GET", "/api/ws-port",
+     [](RouteInput& in) {
+         const int port = in.core.state._ws_port;
+         return json_reply({{"ws_port", port ? ordered_json(port) : ordered_json(nullptr)}});
+     }},
+    {"GET", "/api/stats", [](RouteInput& in) { return json_reply(stats(in.core)); }},
+    {"GET", "/logo.png", [](RouteInput& in) { return _serve_static_file(in.core, "logo.png", "image/png"); }},
+    {"GET", "*", [](RouteInput& in) { return _serve_main_page(in.core); }},
+
+    {"POST", "/api/session/*/delete", [](RouteInput& in) { return delete_session(in.core, path_field(in.path, 3)); }},
+    {"POST", "/api/session/*/rename",
+     [](RouteInput& in) { return rename_session(in.core, in.request, path_field(in.path, 3)); }},
+    {"POST", "/api/sessions/clear",
+     [](RouteInput& in) {
+         in.core._session_mgr.clear_sessions();
+         return answer_saved(in.core, ok_reply());
+     }},
+    {"POST", "/api/force-new-conversation",
+     [](RouteInput& in) {
+         in.core._session_mgr.force_new_conversation();
+         return json_reply(ok_reply());
+     }},
+    {"POST", "/api/stop",
+     [](RouteInput& in) {
+         const bool stopped = in.core.state.stop_wait();
+         return json_reply({{"status", "ok"}, {"stopped", stopped}});
+     }},
+    {"POST", "/api/switch-session", [](RouteInput& in) { return _handle_switch_session(in.core, in.request); }},
+    {"POST", "/api/settings", [](RouteInput& in) { return _handle_save_settings(in.core, in.request); }},
+    {"POST", "/api/settings/reset", [](RouteInput& in) { return reset_settings(in.core); }},
+    {"POST", "/api/vscode-auto-approve", [](RouteInput& in) { return save_vscode_auto_approve(in.request); }},
+    {"POST", "/api/export", [](RouteInput& in) { return handle_export(_read_json_body(in.request)); }},
+    {"POST", "/submit", [](RouteInput& in) { return _handle_submit(in.core, in.request); }},
+};
+
+}  // namespace
+
+const std::string& HttpRequest::body_text() const {
+    if (!utf8::is_valid(body)) throw std::invalid_argument("request body is not UTF-8");
+    return body;
+}
+
+HttpResponse json_reply(const ordered_json& data, unsigned status) {
+    return {status, JSON_CONTENT_TYPE, NO_CACHE, dump_line(data)};
+}
+
+FeedbackHandler::FeedbackHandler(ServiceCore& core, HttpRequest request) : core_(core), request_(std::move(request)) {}
+
+HttpResponse FeedbackHandler::handle() {
+    RouteInput input{core_, request_, path_of(request_.target)};
+    bool method_known = false;
+    for (const Route& route : ROUTES) {
+        if (route.method != request_.method) continue;
+        method_known = true;
+        if (path_matches(route.path, input.path)) return route.handler(input);
+    }
+    if (method_known) return not_found();
+    return json_reply({{"error", "Unsupported method (" + utf8::repair(request_.method) + ")"}}, 501);
 }
 
 }  // namespace zelk

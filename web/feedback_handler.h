@@ -1,9 +1,8 @@
 #pragma once
-// The request handler of the HTTP API: both route tables and the replies of the page,
-// the logo and the JSON routes. Knows nothing of sockets; the server hands it a parsed
-// request and writes what it returns.
+// The HTTP API: a parsed request in, its reply out, chosen by the route table in
+// feedback_handler.cpp. Knows nothing of sockets; the server hands it a parsed request and
+// writes what it returns.
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +15,9 @@ struct HttpRequest {
     std::string target;        // as sent, query string included
     std::string content_type;  // empty when absent
     std::string body;          // exactly the bytes the Content-Length announced
+
+    // The body as text; throws std::invalid_argument when it is not UTF-8.
+    const std::string& body_text() const;
 };
 
 struct HttpResponse {
@@ -33,38 +35,13 @@ HttpResponse json_reply(const nlohmann::ordered_json& data, unsigned status = 20
 // one is expected, a store failure); the server then closes the connection.
 class FeedbackHandler {
 public:
-    // Takes the request over: a reply's body is let go as soon as it has been parsed.
+    // Takes the request over: a handler may let the body go as soon as it has parsed it.
     FeedbackHandler(ServiceCore& core, HttpRequest request);
     HttpResponse handle();
 
-    void do_GET();
-    void do_POST();
-    // The body as JSON; an empty body reads as {}, anything unreadable as an empty object.
-    nlohmann::ordered_json _read_json_body() const;
-    void _serve_static_file(const std::string& filename, const std::string& content_type);
-    void _serve_main_page();
-    void _handle_switch_session();
-    void _handle_submit();
-    void _handle_save_settings();
-    void _json_response(const nlohmann::ordered_json& data, unsigned status = 200);
-    // `data` once the conversations' change is on disk, else a 500 in the status shape.
-    void answer_saved(const nlohmann::ordered_json& data);
-
 private:
-    // The body decoded as UTF-8; throws when it is not.
-    const std::string& body_text() const;
-    void handle_rename(const std::string& session_id);
-    void handle_session_list();
-    void handle_session_search();
-    void handle_vscode_auto_approve();
-    nlohmann::ordered_json current_session_reply();
-    nlohmann::ordered_json summary_history_reply();
-    nlohmann::ordered_json stats_reply();
-
     ServiceCore& core_;
     HttpRequest request_;
-    std::string_view path_;
-    HttpResponse response_;
 };
 
 }  // namespace zelk

@@ -21,6 +21,7 @@
 #include "base/percent_encoding.h"
 #include "base/utf8.h"
 #include "web/push_channel.h"
+#include "web/push_messages.h"
 
 namespace zelk {
 namespace {
@@ -197,13 +198,13 @@ Delivery deliver_feedback(ServiceCore& core, FeedbackResult result) {
 
 void _handle_ws_feedback(ServiceCore& core, ordered_json data) {
     if (deliver_feedback(core, build_feedback_result(core, std::move(data))) == Delivery::Queued)
-        broadcast_ws_message(core, {{"type", "feedback_pending"}, {"message", FEEDBACK_PENDING_MESSAGE}});
+        broadcast_ws_message(core, FeedbackPendingMessage{FEEDBACK_PENDING_MESSAGE});
 }
 
-void FeedbackHandler::_handle_submit() {
-    const std::string& body = body_text();
+HttpResponse _handle_submit(ServiceCore& core, HttpRequest& request) {
+    const std::string& body = request.body_text();
     FeedbackResult result;
-    if (request_.content_type.find("application/json") != std::string::npos) {
+    if (request.content_type.find("application/json") != std::string::npos) {
         // A body that is not a reply object is taken as the reply's text. Files that cannot
         // be kept do not count: the reply goes on without them and the agent is told.
         std::optional<ordered_json> data = try_parse_json_input(body);
@@ -213,35 +214,16 @@ void FeedbackHandler::_handle_submit() {
         } catch (const std::invalid_argument&) {
         }
         if (members) {
-            std::string().swap(request_.body);  // the parsed message holds it all now
-            result = build_feedback_result(core_, *members);
+            std::string().swap(request.body);  // the parsed message holds it all now
+            result = build_feedback_result(core, *members);
         } else {
-            result.feedback = std::move(request_.body);
+            result.feedback = std::move(request.body);
         }
     } else {
         result.feedback = first_form_value(body, "feedback").value_or("");
     }
-    const bool pending = deliver_feedback(core_, std::move(result)) == Delivery::Queued;
-    _json_response({{"status", "ok"}, {"pending", pending}});
-}
-
-void FeedbackHandler::_handle_switch_session() {
-    const ordered_json data = try_parse_json_input(body_text()).value_or(nullptr);
-    if (!data.is_object()) {
-        _json_response({{"status", "error"}, {"error", "Invalid JSON"}}, 400);
-        return;
-    }
-    const auto id = data.find("session_id");
-    const std::string session_id = id == data.end() ? "" : id->is_string() ? id->get<std::string>() : "";
-    const bool known = (id == data.end() || id->is_string()) && core_._session_mgr.switch_to_session(session_id);
-    if (!known) {
-        _json_response({{"status", "error"}, {"error", "Session not found"}}, 404);
-        return;
-    }
-    if (const auto record = core_._session_mgr.get_session(session_id)) {
-        core_.state._current.with([&](CurrentReport& current) { current.summary = string_member(*record, "summary"); });
-    }
-    answer_saved({{"status", "ok"}});
+    const bool pending = deliver_feedback(core, std::move(result)) == Delivery::Queued;
+    return json_reply({{"status", "ok"}, {"pending", pending}});
 }
 
 }  // namespace zelk

@@ -10,6 +10,7 @@
 
 #include "store/feedback_result.h"
 #include "core/run_state.h"
+#include "web/feedback_handler.h"
 
 namespace zelk {
 
@@ -50,6 +51,10 @@ std::string _shortened_file_name(const std::string& name, std::size_t max_bytes)
 
 // The hand-over: to the waiting call (one step in RunState) or into the pending slot.
 Delivery deliver_feedback(ServiceCore& core, FeedbackResult result);
+
+// POST /submit: the reply as a JSON message, as form data, or as plain text when the JSON is
+// not a reply object. Throws when the body is not UTF-8.
+HttpResponse _handle_submit(ServiceCore& core, HttpRequest& request);
 
 // A submit_feedback message from the push channel; a queued reply is announced to all clients.
 // Throws when the reply cannot be built (the channel then ends the sender's connection).

@@ -26,6 +26,7 @@
 #include "web/feedback_intake.h"
 #include "web/port_discovery.h"
 #include "web/loopback_listener.h"
+#include "web/push_messages.h"
 #include "web/request_guard.h"
 #include "core/session_status.h"
 
@@ -186,15 +187,11 @@ private:
         read_next();
     }
 
-    ordered_json init_message() {
+    InitMessage init_message() {
         ServiceCore& core = channel_.core();
-        const CurrentReport current = core.state._current.get();
-        return {{"type", "init"},
-                {"session_status", session_status(core)},
-                {"summary", current.summary},
-                {"project_directory", current.project_dir},
-                {"ws_port", channel_.port()},
-                {"model_name", current.model_name}};
+        CurrentReport current = core.state._current.get();
+        return {session_status(core), std::move(current.summary), std::move(current.project_dir), channel_.port(),
+                std::move(current.model_name)};
     }
 
     void read_next() {
@@ -222,7 +219,7 @@ private:
     void act_on(const ordered_json& message) {
         if (!message.is_object()) return end(true);
         if (message.value("type", ordered_json()) == "ping")
-            send(std::make_shared<const std::string>(dump_line({{"type", "pong"}}, true)));
+            send(std::make_shared<const std::string>(dump_line(PongMessage{}, true)));
         read_next();
     }
 
