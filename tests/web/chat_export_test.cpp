@@ -10,9 +10,10 @@
 #include "base/child_process.h"
 #include "base/json_file.h"
 #include "base/percent_encoding.h"
+#include "desktop/conversation_export.h"
+#include "desktop/pdf_printer.h"
 #include "web/chat_export.h"
 #include "web/connection_limits.h"
-#include "web/pdf_printer.h"
 #include "web_service_fixture.h"
 
 namespace zelk::testing {
