@@ -83,7 +83,7 @@ export TSAN_OPTIONS="second_deadlock_stack=1"
 address_sanitizer_build() {
   cmake -S . -B "$checked_dir" "${sanitizer_flags[@]}" -DCMAKE_CXX_COMPILER=clang++-14 -DZELK_FUZZ=ON \
     -DZELK_SANITIZE=address,undefined >/dev/null
-  local suites=(base_tests store_tests core_tests mcp_tests web_tests service_tests) fuzzers=()
+  local suites=(base_tests store_tests core_tests mcp_tests desktop_tests web_tests service_tests) fuzzers=()
   for source in fuzz/*_fuzz.cpp; do fuzzers+=("$(basename "$source" .cpp)"); done
   cmake --build "$checked_dir" -j2 --target "${suites[@]}" "${fuzzers[@]}"
 }

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "service/browser_launcher.h"
+#include "desktop/browser_launcher.h"
 #include "service/model_name.h"
 #include "service/reply_composer.h"
 #include "service/zelk_back_arguments.h"

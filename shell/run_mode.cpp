@@ -9,7 +9,7 @@
 
 #include "core/service_core.h"
 #include "core/timings.h"
-#include "service/browser_launcher.h"
+#include "desktop/browser_launcher.h"
 #include "service/tools.h"
 #include "shell/desk_loader.h"
 #include "shell/desktop_debug_log.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Showing an address in the user's browser.
 #include <string>
 
 namespace zelk {

@@ -1,4 +1,4 @@
-#include "service/browser_launcher.h"
+#include "desktop/browser_launcher.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "web/save_dialog.h"
+#include "desktop/save_dialog.h"
 
 #include <cstdlib>
 #include <sstream>

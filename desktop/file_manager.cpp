@@ -1,4 +1,4 @@
-#include "web/file_manager.h"
+#include "desktop/file_manager.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "web/export_dialog_texts.h"
+#include "desktop/export_dialog_texts.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "web/pdf_printer.h"
+#include "desktop/pdf_printer.h"
 
 #include <unistd.h>
 
