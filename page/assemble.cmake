@@ -6,7 +6,7 @@
 # The page carries markdown-it, the highlighter and its grammars, and every text in ten
 # languages; the limit catches a library inlined by mistake, not growth by what it carries.
 set(page_size_limit 589824)
-set(placeholders SUMMARY_ENCODED SESSION_ID STANDBY_MODE WS_PORT)
+set(placeholders SUMMARY_ENCODED SESSION_ID STANDBY_MODE WS_PORT SERVER_DEFAULTS)
 
 file(READ "${PAGE_DIR}/index.html" page)
 string(REGEX MATCHALL "<!-- @include [^ ]+ -->" markers "${page}")

@@ -11,11 +11,12 @@
 namespace zelk {
 namespace {
 
-// A string as a JavaScript string literal that can stand inside an inline script: JSON, with
-// "<", ">" and "&" escaped so that no "</script>" or comment opener can form, and the two line
-// separators that older engines end a literal at.
-std::string script_string_literal(std::string_view value) {
-    const std::string json = nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// A JSON value as a JavaScript value that can stand inside an inline script: JSON, with "<",
+// ">" and "&" escaped so that no "</script>" or comment opener can form, and the two line
+// separators that older engines end a string literal at. All of them occur only inside strings,
+// where the escapes mean the same characters.
+std::string script_value(const nlohmann::ordered_json& value) {
+    const std::string json = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::string out;
     out.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
@@ -36,6 +37,8 @@ std::string script_string_literal(std::string_view value) {
     return out;
 }
 
+std::string script_string_literal(std::string_view value) { return script_value(std::string(value)); }
+
 }  // namespace
 
 std::string fill_page_template(std::string_view page, const PageValues& values) {
@@ -45,6 +48,7 @@ std::string fill_page_template(std::string_view page, const PageValues& values) 
         {"{{SESSION_ID}}", script_string_literal(values.session_id)},
         {"{{STANDBY_MODE}}", values.standby ? "true" : "false"},
         {"{{WS_PORT}}", std::to_string(values.ws_port)},
+        {"{{SERVER_DEFAULTS}}", script_value(values.server_defaults)},
     };
     std::string out;
     out.reserve(page.size() + values.summary.size() * 3);

@@ -5,7 +5,7 @@ const Attachments = (() => {
   const MAX_FILE_SIZE_MB = 50;
   const SCALED_IMAGE_QUALITY = 0.9;
   // The image limits follow the settings once they arrive.
-  const limits = { maxImages: 20, maxImageSizeMb: 10 };
+  const limits = { maxImages: ServerDefaults.max_images, maxImageSizeMb: ServerDefaults.max_image_size_mb };
   // What the reply being written carries: ImageAttachment and FileAttachment records.
   const held = { images: [], files: [] };
   const FILE_ICONS = [

@@ -2,8 +2,6 @@
 // sends what the reply box holds, or the configured message when it is empty.
 const AutoSubmit = (() => {
   const TICK_MS = 1000;
-  const DEFAULT_DELAY = 15;
-  const DEFAULT_MESSAGE = '请继续';
   const SEND_LABEL = '➤';
   let timer = null;
   let remaining = 0;
@@ -23,7 +21,7 @@ const AutoSubmit = (() => {
   function fire() {
     stop();
     const input = Dom.byId('feedback');
-    if (input && !input.value.trim()) input.value = State.get('currentSettings').auto_submit_message || DEFAULT_MESSAGE;
+    if (input && !input.value.trim()) input.value = State.get('currentSettings').auto_submit_message || ServerDefaults.auto_submit_message;
     Composer.submit();
   }
 
@@ -31,7 +29,7 @@ const AutoSubmit = (() => {
     const settings = State.get('currentSettings');
     if (settings.auto_submit_enabled !== true) return;
     stop();
-    remaining = settings.auto_submit_delay || DEFAULT_DELAY;
+    remaining = settings.auto_submit_delay || ServerDefaults.auto_submit_delay;
     showRemaining();
     timer = setInterval(() => {
       remaining -= 1;

@@ -1,6 +1,6 @@
 // Interface texts, each row keyed by language code. `languages` is the page's one list of
 // languages, in the language panel's order, each named in itself. An empty or missing text
-// falls back to English; `defaultLanguage` is the markup's and the stored defaults' language.
+// falls back to English; `defaultLanguage` is the markup's language.
 const I18nTable = {
   languages: { en: 'English', 'zh-CN': '简体中文', 'zh-TW': '繁體中文', ja: '日本語', th: 'ภาษาไทย', de: 'Deutsch', vi: 'Tiếng Việt', ko: '한국어', es: 'Español', ms: 'Bahasa Melayu' },
   defaultLanguage: 'zh-CN',

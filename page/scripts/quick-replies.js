@@ -7,8 +7,8 @@ const QuickReplies = (() => {
     return Dom.byId('promptModal');
   }
 
-  // The stored defaults are in the store's language; as long as the user has not changed
-  // them they are shown, and inserted, in the page's language. A changed list is his own.
+  // As long as the user has not changed the store's default list it is shown, and inserted,
+  // in the page's language. A changed list is his own.
   const DEFAULTS = ['continue', 'next', 'problem', 'redo', 'finish'];
 
   function defaultsIn(lang) {
@@ -16,7 +16,7 @@ const QuickReplies = (() => {
   }
 
   function isStoredDefaults(list) {
-    const stored = defaultsIn(I18nTable.defaultLanguage);
+    const stored = ServerDefaults.prompt_templates;
     return list.length === stored.length
       && list.every((entry, at) => entry?.name === stored[at].name && entry?.text === stored[at].text);
   }

@@ -3,7 +3,6 @@
 // sent only when the user changes it, and the answer (the validated record) replaces the copy.
 const Settings = (() => {
   const SAVED_SHOWN_MS = 2000;
-  const DEFAULT_BG_COLOUR = '#1e1e2e';
   const MODEL_NAME_IDS = ['modelNameDisplay', 'chatModelLabel', 'classicModelLabel'];
   let savedTimer = null;
 
@@ -35,8 +34,8 @@ const Settings = (() => {
     setChecked('setting-show_model_name', showModel);
     setChecked('autoCloseToggle', settings.auto_minimize_enabled !== false);
     const sound = Dom.byId('setting-audio_notification_sound');
-    if (sound) sound.value = settings.audio_notification_sound || 'ding';
-    const volume = settings.audio_notification_volume ?? 50;
+    if (sound) sound.value = settings.audio_notification_sound || ServerDefaults.audio_notification_sound;
+    const volume = settings.audio_notification_volume ?? ServerDefaults.audio_notification_volume;
     const range = Dom.byId('setting-audio_notification_volume');
     if (range) range.value = String(volume);
     showVolume(volume);
@@ -49,7 +48,7 @@ const Settings = (() => {
   // The stored value, which the web service may have brought into its range.
   function showClientWaitLimit() {
     const input = Dom.byId('setting-client_wait_limit_seconds');
-    if (input) input.value = String(State.get('currentSettings').client_wait_limit_seconds ?? 0);
+    if (input) input.value = String(State.get('currentSettings').client_wait_limit_seconds ?? ServerDefaults.client_wait_limit_seconds);
   }
 
   function selectTheme(colour) {
@@ -66,7 +65,7 @@ const Settings = (() => {
     if (settings.max_image_size_mb) Attachments.limits.maxImageSizeMb = settings.max_image_size_mb;
     if (settings.bg_color) Theme.applyAutoContrast(settings.bg_color);
     Theme.applyBackgroundImage(settings.bg_image_data, settings.bg_image_opacity);
-    selectTheme(settings.bg_color || DEFAULT_BG_COLOUR);
+    selectTheme(settings.bg_color || ServerDefaults.bg_color);
     AutoApprove.read();
     document.body.classList.toggle('sidebar-collapsed', settings.sidebar_collapsed === true);
     Sidebar.showExpanded();

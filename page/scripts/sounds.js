@@ -1,8 +1,6 @@
 // Notification sounds made with Web Audio: each preset is a few voices, each voice one
 // oscillator through its own gain node, starting at its peak and fading out exponentially.
 const Sounds = (() => {
-  const DEFAULT_PRESET = 'ding';
-  const DEFAULT_VOLUME = 50;
   const SILENT_GAIN = 0.001;
   const BUBBLE_SWEEP = [[0, 200], [0.1, 800], [0.25, 300]];
 
@@ -21,7 +19,7 @@ const Sounds = (() => {
 
   function volumeFactor() {
     const volume = State.get('currentSettings').audio_notification_volume;
-    return (volume === undefined || volume === null ? DEFAULT_VOLUME : volume) / 100;
+    return (volume ?? ServerDefaults.audio_notification_volume) / 100;
   }
 
   function playVoice(context, now, tone, factor) {
@@ -49,7 +47,7 @@ const Sounds = (() => {
     try {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       const context = new AudioContextClass();
-      const voices = PRESETS[name] || PRESETS[DEFAULT_PRESET];
+      const voices = PRESETS[name] || PRESETS[ServerDefaults.audio_notification_sound];
       const factor = volumeFactor();
       // One moment for all voices: the context's clock runs on while they are built.
       const now = context.currentTime;
@@ -64,11 +62,11 @@ const Sounds = (() => {
   function playNotificationSound() {
     const settings = State.get('currentSettings');
     if (settings.audio_notification_enabled === false) return;
-    play(settings.audio_notification_sound || DEFAULT_PRESET);
+    play(settings.audio_notification_sound || ServerDefaults.audio_notification_sound);
   }
 
   function previewNotificationSound() {
-    play(Dom.byId('setting-audio_notification_sound')?.value || DEFAULT_PRESET);
+    play(Dom.byId('setting-audio_notification_sound')?.value || ServerDefaults.audio_notification_sound);
   }
 
   return { playNotificationSound, previewNotificationSound };

@@ -9,7 +9,7 @@ const State = (() => {
     // Percent-encoded so that no quote, backslash or line break can end the literal early.
     summaryAtLoadEncoded: '{{SUMMARY_ENCODED}}',
     currentLang: I18nTable.defaultLanguage,
-    currentChatStyle: 'classic',
+    currentChatStyle: ServerDefaults.chat_style,
     // The settings record as last received from the web service.
     currentSettings: {},
     // A reply reached the waiting call and the agent's next report has not come yet.

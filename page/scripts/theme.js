@@ -3,7 +3,6 @@
 const Theme = (() => {
   const LIGHT_ABOVE = 0.5;
   const MEDIUM_ABOVE = 0.3;
-  const DEFAULT_IMAGE_OPACITY = 15;
 
   // Text and accent colours per branch; the surfaces are offsets from the background.
   const PALETTES = {
@@ -91,7 +90,7 @@ const Theme = (() => {
       document.body.prepend(overlay);
     }
     overlay.style.backgroundImage = `url(${JSON.stringify(String(data))})`;
-    overlay.style.opacity = String((opacity || DEFAULT_IMAGE_OPACITY) / 100);
+    overlay.style.opacity = String((opacity || ServerDefaults.bg_image_opacity) / 100);
     document.body.classList.add('has-bg-image');
   }
 

@@ -6,7 +6,7 @@ import { mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { getJson, postJson, startClient, submit } from '../support/zelk.mjs';
+import { QUIET_SETTINGS, getJson, postJson, startClient, submit } from '../support/zelk.mjs';
 import { launchBrowser, openZelkPage } from '../support/browser.mjs';
 import { openConversation, report } from './fixture.mjs';
 
@@ -39,6 +39,17 @@ async function openSettledPage() {
 }
 
 const cssVariable = (page, name) => page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
+
+// First in the file, while the home holds only the settings every test starts from.
+test('the page\'s defaults are the settings of a fresh home, as the web service stores them', async () => {
+  const page = await openSettledPage();
+  const stored = await getJson(port, '/api/settings');
+  const defaults = await page.evaluate(() => ServerDefaults);
+  assert.equal(JSON.stringify({ ...defaults, ...QUIET_SETTINGS }), JSON.stringify(stored), 'same members, values and order');
+  assert.ok(await page.evaluate(() => Object.isFrozen(ServerDefaults) && Object.isFrozen(ServerDefaults.prompt_templates[0])),
+    'no script can change them');
+  await page.close();
+});
 
 test('the background colour decides the palette: the worked colours come out exactly', async () => {
   const page = await openSettledPage();

@@ -57,6 +57,13 @@ TEST(PageTemplate, AConversationIdCannotLeaveItsScript) {
     for (const auto& [id, literal] : cases) EXPECT_EQ(fill_page_template("{{SESSION_ID}}", {"", id, false, 0}), literal) << id;
 }
 
+TEST(PageTemplate, TheDefaultsAreTheStoresAndCannotLeaveTheirScript) {
+    EXPECT_EQ(nlohmann::ordered_json::parse(fill_page_template("{{SERVER_DEFAULTS}}", {"", "standby", true, 0})), DEFAULT_SETTINGS());
+    const nlohmann::ordered_json hostile = {{"b", "</script><!--&\u2028"}, {"a", {1, nullptr, "{{WS_PORT}}"}}};
+    EXPECT_EQ(fill_page_template("d={{SERVER_DEFAULTS}} ws={{WS_PORT}}", {"", "standby", true, 9, hostile}),
+              R"(d={"b":"\u003c/script\u003e\u003c!--\u0026\u2028","a":[1,null,"{{WS_PORT}}"]} ws=9)");
+}
+
 TEST(FormBody, FirstNonEmptyValueDecoded) {
     const struct {
         std::string body;
