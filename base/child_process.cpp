@@ -18,7 +18,7 @@
 #include <thread>
 #include <utility>
 
-extern char** environ;
+#include "base/window_only_variables.h"
 
 namespace zelk {
 namespace {
@@ -104,16 +104,17 @@ public:
         argv.push_back(const_cast<char*>(name.c_str()));
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        // Our environment, with the given variables replaced or added.
+        // Our environment for children, with the given variables replaced or added.
         std::vector<std::string> assignments;
         for (const auto& [variable, value] : environment) assignments.push_back(variable + "=" + value);
         std::vector<char*> envp;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string_view text(*entry);
+        for (char* entry : environment_for_children()) {
+            if (!entry) break;
+            const std::string_view text(entry);
             const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const auto& pair) {
                 return text.size() > pair.first.size() && text.starts_with(pair.first) && text[pair.first.size()] == '=';
             });
-            if (!replaced) envp.push_back(*entry);
+            if (!replaced) envp.push_back(entry);
         }
         for (std::string& assignment : assignments) envp.push_back(assignment.data());
         envp.push_back(nullptr);

@@ -9,7 +9,7 @@
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { existsSync } from 'node:fs';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -40,25 +40,35 @@ const REPORT_REGION = { x: 40, y: 130, width: 600, height: 200 };
 const PSS_TARGET_KIB = 180 * 1024;
 const SHOW_TARGET_MS = 200;
 
-async function pssKiB(pid) {
+// PSS shares each library page among the processes that map it, so it falls while another
+// WebKit program runs beside ours; the private part (USS) does not depend on what else runs.
+async function memoryKiB(pid) {
   const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
-  const match = /^Pss:\s+(\d+) kB/m.exec(rollup);
-  return match ? Number(match[1]) : 0;
+  const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
+  return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
 }
 
 async function commandName(pid) {
   return (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '?')).trim();
 }
 
-// PSS of every process of the tree, summed, and per process name.
+// PSS (and USS) of every process of the tree, summed, and PSS per process name.
 async function treePss(root) {
   const parts = [];
-  for (const pid of [root, ...await descendants(root)]) parts.push({ name: await commandName(pid), kib: await pssKiB(pid) });
-  return { total: parts.reduce((sum, part) => sum + part.kib, 0), parts };
+  for (const pid of [root, ...await descendants(root)]) parts.push({ name: await commandName(pid), ...await memoryKiB(pid) });
+  return { total: parts.reduce((sum, part) => sum + part.pss, 0), uss: parts.reduce((sum, part) => sum + part.uss, 0), parts };
 }
 
-const describeParts = (parts) => parts.filter((part) => part.kib > 0)
-  .map((part) => `${part.name} ${mib(part.kib)}`).join(', ');
+const describeParts = (parts) => parts.filter((part) => part.pss > 0)
+  .map((part) => `${part.name} ${mib(part.pss)}`).join(', ');
+
+// WebKit web processes not of our tree: each shares our library pages and lowers our PSS.
+async function otherWebKitProcesses(root) {
+  const ours = new Set([root, ...await descendants(root)].map(String));
+  const pids = (await readdir('/proc')).filter((name) => /^\d+$/.test(name) && !ours.has(name));
+  const names = await Promise.all(pids.map((pid) => commandName(pid)));
+  return names.filter((name) => name.startsWith('WebKitWebProces')).length;
+}
 
 async function startChromiumApp(display, url) {
   const profile = await mkdtemp(path.join(os.tmpdir(), 'zelk-bench-chromium-'));
@@ -124,9 +134,10 @@ async function memoryOnly(xvfb, session) {
   console.log(`desktop window PSS on Xvfb (${settings})`);
   const rows = [['before the first call', idle], ['with a report shown', shown], ['hidden after the reply', hidden],
     [`shown after ${REPORTS} more`, afterMany]];
-  for (const [what, pss] of rows) console.log(`  ${what.padEnd(24)} ${mib(pss.total)} (${describeParts(pss.parts)})`);
+  for (const [what, pss] of rows) console.log(`  ${what.padEnd(24)} ${mib(pss.total)} (${describeParts(pss.parts)}); USS ${mib(pss.uss)}`);
   console.log(`  first call sent → window on screen: ${ms(mappedAfter)}`);
   console.log(`  target: at most ${mib(PSS_TARGET_KIB)} with a report shown: ${verdict(shown.total <= PSS_TARGET_KIB)}`);
+  console.log(`  load average: ${os.loadavg().map((load) => load.toFixed(2)).join(' ')}; other WebKit processes running: ${await otherWebKitProcesses(session.pid)}`);
 }
 
 async function main() {
@@ -212,7 +223,7 @@ async function main() {
 
     const showMedian = median(latencies);
     console.log(`desktop window on Xvfb, ${ROUNDS} later calls, window ${KEEP_SHOWN ? 'kept on screen' : 'hidden'} between calls`);
-    console.log(`  PSS with a report shown   mcp-ai-zelk ${mib(ours.total)} (${describeParts(ours.parts)})`);
+    console.log(`  PSS with a report shown   mcp-ai-zelk ${mib(ours.total)} (${describeParts(ours.parts)}); USS ${mib(ours.uss)}`);
     console.log(`                            chromium --app ${mib(theirs.total)} over ${theirs.parts.length} processes`);
     console.log(`  target: at most ${mib(PSS_TARGET_KIB)} and below Chromium's: `
       + verdict(ours.total <= PSS_TARGET_KIB && ours.total < theirs.total));

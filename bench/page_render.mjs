@@ -4,6 +4,7 @@
 // within 300 ms of navigation; the document under 576 KiB; a new report adds exactly one
 // bubble and removes nothing.
 //   ZELK_BIN=<built binary> node bench/page_render.mjs [--runs 30] [--bubbles 300]
+import os from 'node:os';
 import { launchBrowser, openZelkPage } from '../tests/support/browser.mjs';
 import { callZelkBack, startClient, submit, waitUntilWaiting } from '../tests/support/zelk.mjs';
 import { median, ms, numericOption, percentile, verdict } from './statistics.mjs';
@@ -62,6 +63,17 @@ async function timeNavigation(browser, port) {
   return times;
 }
 
+// What the page's scripts keep after showing the report, once garbage is collected.
+async function measureHeap(browser, port) {
+  const page = await openZelkPage(browser, port);
+  await page.waitForSelector('#combinedSummaryContent .md-content');
+  const devtools = await page.context().newCDPSession(page);
+  await devtools.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await devtools.send('Runtime.getHeapUsage');
+  await page.close();
+  return usedSize / 1024;
+}
+
 // A real report pushed to a page whose chat list already holds many bubbles.
 async function measureAppend(session, browser, port) {
   const page = await openZelkPage(browser, port);
@@ -111,16 +123,18 @@ try {
     const [dom, paint] = await timeNavigation(browser, port);
     if (i >= WARM_UP) { inDom.push(dom); painted.push(paint); }
   }
+  const heapKiB = await measureHeap(browser, port);
   const append = await measureAppend(session, browser, port);
   call = append.next;
 
   console.log(`page rendering in headless Chromium: navigation → report of ${(REPORT.length / 1024).toFixed(1)} KiB`
-    + ` rendered; ${RUNS} navigations after ${WARM_UP} warm-up ones`);
+    + ` rendered; ${RUNS} navigations after ${WARM_UP} warm-up ones; load average ${os.loadavg().map((v) => v.toFixed(2)).join(' ')}`);
   console.log(`  report in the DOM      median ${ms(median(inDom)).padStart(9)}   p95 ${ms(percentile(inDom, 0.95)).padStart(9)}`);
   console.log(`  report on screen       median ${ms(median(painted)).padStart(9)}   p95 ${ms(percentile(painted, 0.95)).padStart(9)}`
     + `   (target < ${RENDER_TARGET_MS} ms): ${verdict(percentile(painted, 0.95) < RENDER_TARGET_MS)}`);
   console.log(`  served document        ${(served / 1024).toFixed(1)} KiB with the report filled in`
     + ` (target < ${SIZE_LIMIT / 1024} KiB): ${verdict(served < SIZE_LIMIT)}`);
+  console.log(`  JavaScript heap        ${heapKiB.toFixed(0)} KiB used with the report shown, after garbage collection`);
   const { added, removed, handledInMs, before } = append.outcome;
   console.log(`  new report, ${before} bubbles listed: ${added} added, ${removed} removed, handled in ${ms(handledInMs)}`
     + ` (target: 1 added, 0 removed): ${verdict(added === 1 && removed === 0)}`);

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 #include "base/child_process.h"
-
-extern char** environ;
+#include "base/window_only_variables.h"
 
 namespace zelk {
 
@@ -26,8 +26,9 @@ void open_in_default_browser(const std::string& url) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     reset_child_signals(attributes);
+    std::vector<char*> environment = environment_for_children();
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    int rc = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return;

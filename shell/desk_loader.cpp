@@ -6,6 +6,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "base/window_only_variables.h"
+
 namespace zelk {
 
 namespace {
@@ -34,7 +36,14 @@ std::vector<std::filesystem::path> deskshell_candidates(const std::filesystem::p
 }
 
 void prepare_window_environment() {
-    if (has_display()) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    if (!has_display()) return;
+    set_window_only_variable("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+    // The toolkit would load the software OpenGL driver (and its compiler library) only to
+    // list the display's GL visuals; no widget of ours draws with GL.
+    set_window_only_variable("GDK_GL", "disable");
+    // The page's scripts run interpreted: the web process keeps no compiled code, and a
+    // report renders in about the same time (a long one a little slower).
+    set_window_only_variable("JSC_useJIT", "0");
 }
 
 const zelk_deskshell* load_deskshell() {

@@ -13,8 +13,10 @@ namespace zelk {
 std::vector<std::filesystem::path> deskshell_candidates(const std::filesystem::path& program);
 
 // The web engine's environment for the window: it draws without the GPU, so the DMA-BUF
-// renderer (and the graphics libraries it loads, some 4 MB) is left out. A user's own value
-// wins. Call before any thread starts: the environment is not safe to change beside readers.
+// renderer (and the graphics libraries it loads, some 4 MB) is left out, the toolkit does not
+// look for GL, and scripts are not compiled to machine code. A user's own value wins; the
+// programs we start do not inherit these. Call before any thread starts: the environment is
+// not safe to change beside readers.
 void prepare_window_environment();
 
 // The library's operations with the display already connected, or null: no DISPLAY and no

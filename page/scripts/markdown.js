@@ -2,7 +2,8 @@
 // task lists, autolinks), parsed by the markdown-it library inlined before this script.
 // Raw HTML stays text, code is shown and copied exactly as written, and a link is made
 // only for a safe scheme. Rendered elements keep the page's md-* classes. Code in a
-// language the block names is coloured by the highlight.js library inlined before this.
+// language the block names is coloured by the highlight.js library inlined before this,
+// loaded at the first such block.
 const Markdown = (() => {
   const SAFE_LINK_PROTOCOLS = ['http:', 'https:', 'mailto:'];
   const COPY_FEEDBACK_MS = 1500;
@@ -35,11 +36,16 @@ const Markdown = (() => {
     return (info || '').trim().split(/\s+/)[0].replace(/[^\w+#.-]/g, '');
   }
 
+  let highlighter = null;
+
   // Only the language the block names; a guess is slow and often wrong. The highlighter
   // escapes the text and adds only spans, so the code's text stays exactly as written.
+  // It is made at the first block that names a language, not when the page starts.
   function colouredCode(code, lang) {
-    if (!lang || !hljs.getLanguage(lang)) return Dom.escapeHtml(code);
-    return hljs.highlight(code, { language: lang, ignoreIllegals: true }).value;
+    if (!lang) return Dom.escapeHtml(code);
+    highlighter = highlighter || loadHighlightJs();
+    if (!highlighter.getLanguage(lang)) return Dom.escapeHtml(code);
+    return highlighter.highlight(code, { language: lang, ignoreIllegals: true }).value;
   }
 
   // A document made from the page (an export) has no script, so it gets no Copy button.

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/window_only_variables.h"
 #include "support/temp_dir.h"
 
 namespace zelk {
@@ -65,6 +66,23 @@ TEST(ChildProcess, ReportsExitStatusSignalAndCapturedOutput) {
         EXPECT_EQ(outcome.stderr_text, "");
         EXPECT_EQ(outcome.describe("sh"), c.description);
     }
+}
+
+// The window's web engine settings stay ours: a program we start sees neither them nor a
+// changed value of the user's own, and a variable the call sets for the child still counts.
+TEST(ChildProcess, VariablesSetForTheWindowOnlyAreNotPassedOn) {
+    ScopedEnv users("ZELK_TEST_USERS_VARIABLE", "theirs");
+    ScopedEnv ours("ZELK_TEST_WINDOW_VARIABLE", std::nullopt);
+    set_window_only_variable("ZELK_TEST_USERS_VARIABLE", "ours");
+    set_window_only_variable("ZELK_TEST_WINDOW_VARIABLE", "ours");
+    EXPECT_STREQ(std::getenv("ZELK_TEST_USERS_VARIABLE"), "theirs");
+    EXPECT_STREQ(std::getenv("ZELK_TEST_WINDOW_VARIABLE"), "ours");
+
+    const std::string script = "printf '%s|%s' \"${ZELK_TEST_WINDOW_VARIABLE-unset}\" \"$ZELK_TEST_USERS_VARIABLE\"";
+    EXPECT_EQ(run_shell(script).stdout_text, "unset|theirs");
+    const ChildOutcome given = run_child({.program = "/bin/sh", .args = {"-c", script}, .capture_stdout = true,
+                                          .environment = {{"ZELK_TEST_WINDOW_VARIABLE", "given"}}});
+    EXPECT_EQ(given.stdout_text, "given|theirs");
 }
 
 TEST(ChildProcess, NothingItStartedOutlivesTheCall) {

@@ -66,6 +66,20 @@ const CASES = [
   ['a single line break stays a line break', 'first\nsecond', { tags: { 'p.md-p br': 1 } }],
 ];
 
+// Runs before any test renders a named code block: the report this page opened with has none.
+test('the highlighter is loaded at the first code block that names a language, and only once', async () => {
+  const loadsAfterEach = await page.evaluate(() => {
+    const load = window.loadHighlightJs;
+    let loads = 0;
+    window.loadHighlightJs = () => { loads += 1; return load(); };
+    const counts = ['plain *text*', '```\nunnamed\n```', '    indented code', '```cpp\nint x = 1;\n```', '```diff\n+a\n```']
+      .map((source) => { Markdown.render(source); return loads; });
+    window.loadHighlightJs = load;
+    return counts;
+  });
+  assert.deepEqual(loadsAfterEach, [0, 0, 0, 1, 1]);
+});
+
 test('reports render faithfully: code untouched, GitHub tables and lists, no markup from the text', async () => {
   const rendered = await page.evaluate((cases) => cases.map(([, source, expected]) => {
     const holder = document.createElement('div');
