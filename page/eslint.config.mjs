@@ -35,9 +35,10 @@ export default [
       globals: {
         ...globals.browser,
         ...namespaces(),
-        // The libraries index.html inlines before the page's own scripts.
+        // The libraries index.html inlines before the page's own scripts; the highlighter
+        // is set up by calling loadHighlightJs() at the first code block that needs it.
         markdownit: 'readonly',
-        hljs: 'readonly',
+        loadHighlightJs: 'readonly',
       },
     },
     rules: {
