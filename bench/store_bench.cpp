@@ -9,6 +9,7 @@
 #include "base/json_file.h"
 #include "store/record_index.h"
 #include "store/session_manager.h"
+#include "store/title_heuristics.h"
 
 namespace zelk {
 namespace {
@@ -104,18 +105,18 @@ void BM_fields_of(benchmark::State& state) {
 BENCHMARK(BM_fields_of)->Unit(benchmark::kMicrosecond);
 
 void BM_generate_topic(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(SessionManager::_generate_topic(REPORT));
+    for (auto _ : state) benchmark::DoNotOptimize(_generate_topic(REPORT));
 }
 BENCHMARK(BM_generate_topic)->Unit(benchmark::kMicrosecond);
 
 void BM_generate_topic_from_user(benchmark::State& state) {
     const std::string reply = "背景：我是新手。请帮我分析一下这段代码为什么在高并发场景下会出现内存泄漏问题";
-    for (auto _ : state) benchmark::DoNotOptimize(SessionManager::_generate_topic_from_user(reply));
+    for (auto _ : state) benchmark::DoNotOptimize(_generate_topic_from_user(reply));
 }
 BENCHMARK(BM_generate_topic_from_user)->Unit(benchmark::kMicrosecond);
 
 void BM_is_greeting(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(SessionManager::_is_greeting(REPORT));
+    for (auto _ : state) benchmark::DoNotOptimize(_is_greeting(REPORT));
 }
 BENCHMARK(BM_is_greeting)->Unit(benchmark::kMicrosecond);
 
