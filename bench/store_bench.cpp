@@ -7,7 +7,9 @@
 #include <string>
 
 #include "base/json_file.h"
+#include "store/record_index.h"
 #include "store/session_manager.h"
+#include "store/title_heuristics.h"
 
 namespace zelk {
 namespace {
@@ -76,19 +78,45 @@ void BM_complete_session_saved(benchmark::State& state) { run_complete_session(s
 BENCHMARK(BM_complete_session_saved)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_complete_session)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Indexing a store file at load: every record checked, and its light listing entry written.
+void BM_index_records(benchmark::State& state) {
+    const auto dir = make_store(static_cast<int>(state.range(0)));
+    std::string text = read_whole_file(dir / "sessions.json").value();
+    const std::size_t size = text.size();
+    text.append(JSON_READ_AHEAD, ' ');
+    std::string reason;
+    for (auto _ : state) benchmark::DoNotOptimize(index_records(std::string_view(text).substr(0, size), text.size(), reason));
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+}
+BENCHMARK(BM_index_records)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The light listing entry of a parsed record, written again after each change.
+void BM_fields_of(benchmark::State& state) {
+    const ordered_json record = {{"id", "0000002a"},
+                                 {"timestamp", "2025-03-07T14:05:09.123456"},
+                                 {"summary", REPORT},
+                                 {"auto_title", "登录页面重构"},
+                                 {"messages", ordered_json::array({{{"role", "user"}, {"text", REPLY}}})},
+                                 {"status", "completed"},
+                                 {"completed_at", "2025-03-07T14:06:09.654321"}};
+    for (auto _ : state) benchmark::DoNotOptimize(fields_of(record));
+}
+BENCHMARK(BM_fields_of)->Unit(benchmark::kMicrosecond);
+
 void BM_generate_topic(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(SessionManager::_generate_topic(REPORT));
+    for (auto _ : state) benchmark::DoNotOptimize(_generate_topic(REPORT));
 }
 BENCHMARK(BM_generate_topic)->Unit(benchmark::kMicrosecond);
 
 void BM_generate_topic_from_user(benchmark::State& state) {
     const std::string reply = "背景：我是新手。请帮我分析一下这段代码为什么在高并发场景下会出现内存泄漏问题";
-    for (auto _ : state) benchmark::DoNotOptimize(SessionManager::_generate_topic_from_user(reply));
+    for (auto _ : state) benchmark::DoNotOptimize(_generate_topic_from_user(reply));
 }
 BENCHMARK(BM_generate_topic_from_user)->Unit(benchmark::kMicrosecond);
 
 void BM_is_greeting(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(SessionManager::_is_greeting(REPORT));
+    for (auto _ : state) benchmark::DoNotOptimize(_is_greeting(REPORT));
 }
 BENCHMARK(BM_is_greeting)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 #include "base/json_file.h"
 #include "base/json_input.h"
 #include "base/utf8.h"
+#include "store/light_entry.h"
 
 namespace zelk {
 namespace {
@@ -13,66 +14,10 @@ using nlohmann::ordered_json;
 
 static_assert(JSON_READ_AHEAD >= simdjson::SIMDJSON_PADDING);
 
-// The members of a light entry, gathered from either form of a record.
-struct Light {
-    std::string id, timestamp, status, auto_title, first_user_text, summary;
-    std::optional<std::string> completed_at, custom_title;
-    std::size_t message_count = 0;
-};
-
 std::string cut(std::string_view text) { return std::string(utf8::prefix(text, LIGHT_TEXT_LIMIT)); }
 
-// A JSON string as the service writes it: non-ASCII as itself, control characters escaped.
-void append_string(std::string& out, std::string_view text) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out += HEX[c >> 4];
-                    out += HEX[c & 15];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
-
-// Serialised by hand: an entry is made for every record at each load.
-RecordFields finish(const Light& light, std::optional<std::string> id, std::optional<std::string> status) {
-    std::string entry;
-    entry.reserve(160 + light.first_user_text.size() + light.summary.size() + light.auto_title.size());
-    auto member = [&](const char* key, std::string_view value) {
-        entry += entry.empty() ? "{\"" : ", \"";
-        entry += key;
-        entry += "\": ";
-        append_string(entry, value);
-    };
-    member("id", light.id);
-    member("timestamp", light.timestamp);
-    if (light.completed_at) {
-        member("completed_at", *light.completed_at);
-    } else {
-        entry += ", \"completed_at\": null";
-    }
-    member("status", light.status);
-    member("auto_title", light.auto_title);
-    if (light.custom_title) member("custom_title", *light.custom_title);
-    entry += ", \"message_count\": " + std::to_string(light.message_count);
-    member("first_user_text", light.first_user_text);
-    member("summary", light.summary);
-    entry += '}';
-    return {std::move(id), std::move(status), std::move(entry)};
+RecordFields finish(const LightEntry& light, std::optional<std::string> id, std::optional<std::string> status) {
+    return {std::move(id), std::move(status), entry_line(light)};
 }
 
 const std::string* string_member(const ordered_json& object, const char* key) {
@@ -155,7 +100,7 @@ bool read_string(od::value value, std::string_view& out, std::size_t level) {
 }
 
 // Its length, and the text of its first message by the user.
-void read_messages(od::value value, Light& light) {
+void read_messages(od::value value, LightEntry& light) {
     if (value.type().value() != od::json_type::array) {
         check_value(value, MEMBER_LEVEL);
         return;
@@ -190,7 +135,7 @@ void read_messages(od::value value, Light& light) {
 }
 
 RecordFields read_record(od::object object) {
-    Light light;
+    LightEntry light;
     std::optional<std::string> id, status;
     for (auto member : object) {
         od::field field = take(std::move(member));
@@ -279,7 +224,7 @@ std::optional<std::vector<IndexedRecord>> read_records(std::string_view text, st
 }  // namespace
 
 RecordFields fields_of(const ordered_json& record) {
-    Light light;
+    LightEntry light;
     light.id = string_or_empty(record, "id");
     light.timestamp = string_or_empty(record, "timestamp");
     light.status = string_or_empty(record, "status");

@@ -14,6 +14,7 @@
 #include "base/local_time.h"
 #include "base/utf8.h"
 #include "store/record_search.h"
+#include "store/title_heuristics.h"
 
 namespace zelk {
 namespace {

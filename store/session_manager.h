@@ -23,9 +23,6 @@
 
 namespace zelk {
 
-// The page puts this into a reply that opens a new conversation; it never counts as its text.
-inline constexpr std::string_view NEW_CONVERSATION_MARKER = "[用户发起新对话]";
-
 using ordered_json = nlohmann::ordered_json;
 
 // Every change is saved at once by the store's own writer thread, so that the thread
@@ -94,11 +91,6 @@ public:
     void clear_sessions();
     bool rename_session(const std::string& session_id, const std::string& new_title);
     std::optional<std::string> current_session_id() const;
-
-    // Title and greeting heuristics (pure; lengths in code points).
-    static bool _is_greeting(std::string_view summary);
-    static std::string _generate_topic(std::string_view summary);
-    static std::string _generate_topic_from_user(std::string_view feedback);
 
     const std::filesystem::path& file_path() const { return file_; }
 

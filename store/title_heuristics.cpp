@@ -1,10 +1,13 @@
-// Title and greeting heuristics of SessionManager. All lengths and indexes count
-// code points; ill-formed UTF-8 is read with U+FFFD in place of the bad bytes.
+// All lengths and indexes count code points; ill-formed UTF-8 is read with U+FFFD in
+// place of the bad bytes.
+#include "store/title_heuristics.h"
+
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "store/session_manager.h"
 #include "base/unicode_regex.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
@@ -168,9 +171,124 @@ std::u32string apply_clause_rules(const std::u32string& text) {
     return text;
 }
 
+// --- The steps of a title from the user's reply ---
+
+// The reply without the new-conversation marker, a leading greeting and trailing question
+// marks; empty when nothing is left.
+std::u32string without_marker_and_greeting(const std::u32string& full) {
+    std::u32string text = full;
+    static const std::u32string marker = utf8::decode(NEW_CONVERSATION_MARKER);
+    text::erase_all(text, marker);
+    text = strip(text);
+    // A plain prefix test on the lower-cased text, without a word boundary.
+    const std::u32string_view greeting = first_prefix(GREETINGS, text::lower(text));
+    if (!greeting.empty()) text = text::left_strip(std::u32string_view(text).substr(std::min(greeting.size(), text.size())), GREETING_STRIP);
+    return text::right_strip(text, QUESTION_MARKS);
+}
+
+struct KeySentence {
+    std::u32string key;
+    std::vector<std::u32string> context;  // short pieces of background, in order
+};
+
+// The key sentence: the first one that is not a short piece of background; failing that
+// the longest sentence, or the whole text when it has none.
+KeySentence key_sentence(const std::u32string& text) {
+    const Patterns& p = patterns();
+    std::vector<std::u32string> sentences;
+    for (const auto& piece : p.sentence_split.split(text)) {
+        std::u32string sentence = strip(piece);
+        if (!sentence.empty()) sentences.push_back(text::right_strip(sentence, QUESTION_MARKS));
+    }
+    KeySentence found;
+    for (const auto& sentence : sentences) {
+        const bool is_context = found_by_any(p.context_indicators, sentence);
+        const bool is_question = found_by_any(p.question_indicators, sentence);
+        if (is_context && !is_question && sentence.size() <= 15) {
+            found.context.push_back(sentence);
+        } else if (found.key.empty()) {
+            found.key = sentence;
+        }
+    }
+    if (found.key.empty()) {
+        found.key = text;
+        if (!sentences.empty()) {
+            found.key = sentences.front();
+            for (const auto& sentence : sentences) {
+                if (sentence.size() > found.key.size()) found.key = sentence;
+            }
+        }
+    }
+    return found;
+}
+
+// Only the first request prefix the text begins with is considered, and only when at
+// least two characters stay.
+void drop_request_prefix(std::u32string& text) {
+    if (const auto prefix = first_prefix(REQUEST_PREFIXES, text); !prefix.empty()) {
+        std::u32string rest = text::left_strip(std::u32string_view(text).substr(prefix.size()), REQUEST_PREFIX_STRIP);
+        if (rest.size() >= 2) text = std::move(rest);
+    }
+}
+
+// The fixed title of a special question, when the reply is one.
+std::optional<std::u32string_view> special_title(const std::u32string& full, const std::u32string& text) {
+    for (const auto& [pattern, title] : patterns().special) {
+        if (pattern.found_in(full) && (pattern.found_in(text) || full.size() <= 20)) return title;
+    }
+    return std::nullopt;
+}
+
+void drop_fillers_and_particles(std::u32string& text) {
+    for (auto filler : FILLERS) text::erase_all(text, filler);
+    while (!text.empty() && TRAILING_PARTICLES.find(text.back()) != std::u32string_view::npos) {
+        if (text.size() <= 3) break;
+        text.pop_back();
+    }
+}
+
+// A short title gains the place named in the first piece of background that names one.
+void prepend_location(std::u32string& text, const std::vector<std::u32string>& context) {
+    if (context.empty() || text.size() > 12) return;
+    for (const auto& sentence : context) {
+        const auto found = patterns().location.search(sentence);
+        if (found && (*found)[1].size() + text.size() <= 16) {
+            text = (*found)[1] + text;
+            return;
+        }
+    }
+}
+
+// "Verb object" becomes "object noun-of-the-verb" when that fits; the first matching verb decides.
+void restructure(std::u32string& text) {
+    for (const auto& [pattern, suffix] : patterns().restructure) {
+        if (const auto found = pattern.match(text)) {
+            std::u32string restructured = strip((*found)[1]) + std::u32string(suffix);
+            if (restructured.size() >= 2 && restructured.size() <= 18) text = std::move(restructured);
+            return;
+        }
+    }
+}
+
+// Cut to 16 characters, at a break character from the 9th on when there is one.
+std::u32string cut_to_title(std::u32string text) {
+    text = strip(text, FIRST_FINAL_STRIP);
+    if (text.size() > 16) {
+        std::size_t cut = 16;
+        for (std::size_t index = 16; index >= 9; --index) {
+            if (BREAK_CHARACTERS.find(text[index]) != std::u32string_view::npos) {
+                cut = index;
+                break;
+            }
+        }
+        text.resize(cut);
+    }
+    return strip(text, LAST_FINAL_STRIP);
+}
+
 }  // namespace
 
-bool SessionManager::_is_greeting(std::string_view summary) {
+bool _is_greeting(std::string_view summary) {
     summary = scanned_head(summary);
     if (summary.empty()) return false;
     const std::u32string text = utf8::decode(summary);
@@ -189,7 +307,7 @@ bool SessionManager::_is_greeting(std::string_view summary) {
     return false;
 }
 
-std::string SessionManager::_generate_topic(std::string_view summary) {
+std::string _generate_topic(std::string_view summary) {
     summary = scanned_head(summary);
     if (summary.empty()) return {};
     std::u32string text = strip(utf8::decode(summary));
@@ -210,95 +328,21 @@ std::string SessionManager::_generate_topic(std::string_view summary) {
     return result_of(text);
 }
 
-std::string SessionManager::_generate_topic_from_user(std::string_view feedback) {
+std::string _generate_topic_from_user(std::string_view feedback) {
     feedback = scanned_head(feedback);
     if (feedback.empty()) return {};
-    const Patterns& p = patterns();
     const std::u32string full = strip(utf8::decode(feedback));
-
-    std::u32string text = full;
-    static const std::u32string marker = utf8::decode(NEW_CONVERSATION_MARKER);
-    text::erase_all(text, marker);
-    text = strip(text);
-    // A plain prefix test on the lower-cased text, without a word boundary.
-    const std::u32string_view greeting = first_prefix(GREETINGS, text::lower(text));
-    if (!greeting.empty()) text = text::left_strip(std::u32string_view(text).substr(std::min(greeting.size(), text.size())), GREETING_STRIP);
-    if (text.empty()) return {};
-    text = text::right_strip(text, QUESTION_MARKS);
+    const std::u32string text = without_marker_and_greeting(full);
     if (text.empty()) return {};
 
-    // The key sentence: the first one that is not a short piece of background.
-    std::vector<std::u32string> sentences;
-    for (const auto& piece : p.sentence_split.split(text)) {
-        std::u32string sentence = strip(piece);
-        if (!sentence.empty()) sentences.push_back(text::right_strip(sentence, QUESTION_MARKS));
-    }
-    std::vector<std::u32string> context;
-    std::u32string key;
-    for (const auto& sentence : sentences) {
-        const bool is_context = found_by_any(p.context_indicators, sentence);
-        const bool is_question = found_by_any(p.question_indicators, sentence);
-        if (is_context && !is_question && sentence.size() <= 15) {
-            context.push_back(sentence);
-        } else if (key.empty()) {
-            key = sentence;
-        }
-    }
-    if (key.empty()) {
-        key = text;
-        if (!sentences.empty()) {
-            key = sentences.front();
-            for (const auto& sentence : sentences) {
-                if (sentence.size() > key.size()) key = sentence;
-            }
-        }
-    }
-    text = apply_clause_rules(key);
-
-    // Only the first request prefix the text begins with is considered.
-    if (const auto prefix = first_prefix(REQUEST_PREFIXES, text); !prefix.empty()) {
-        std::u32string rest = text::left_strip(std::u32string_view(text).substr(prefix.size()), REQUEST_PREFIX_STRIP);
-        if (rest.size() >= 2) text = std::move(rest);
-    }
-
-    for (const auto& [pattern, title] : p.special) {
-        if (pattern.found_in(full) && (pattern.found_in(text) || full.size() <= 20)) return utf8::encode(title);
-    }
-
-    for (auto filler : FILLERS) text::erase_all(text, filler);
-    while (!text.empty() && TRAILING_PARTICLES.find(text.back()) != std::u32string_view::npos) {
-        if (text.size() <= 3) break;
-        text.pop_back();
-    }
-    if (!context.empty() && text.size() <= 12) {
-        for (const auto& sentence : context) {
-            const auto found = p.location.search(sentence);
-            if (found && (*found)[1].size() + text.size() <= 16) {
-                text = (*found)[1] + text;
-                break;
-            }
-        }
-    }
-    for (const auto& [pattern, suffix] : p.restructure) {
-        if (const auto found = pattern.match(text)) {
-            std::u32string restructured = strip((*found)[1]) + std::u32string(suffix);
-            if (restructured.size() >= 2 && restructured.size() <= 18) text = std::move(restructured);
-            break;
-        }
-    }
-
-    text = strip(text, FIRST_FINAL_STRIP);
-    if (text.size() > 16) {
-        std::size_t cut = 16;
-        for (std::size_t index = 16; index >= 9; --index) {
-            if (BREAK_CHARACTERS.find(text[index]) != std::u32string_view::npos) {
-                cut = index;
-                break;
-            }
-        }
-        text.resize(cut);
-    }
-    return result_of(strip(text, LAST_FINAL_STRIP));
+    KeySentence sentence = key_sentence(text);
+    std::u32string title = apply_clause_rules(sentence.key);
+    drop_request_prefix(title);
+    if (const auto fixed = special_title(full, title)) return utf8::encode(*fixed);
+    drop_fillers_and_particles(title);
+    prepend_location(title, sentence.context);
+    restructure(title);
+    return result_of(cut_to_title(std::move(title)));
 }
 
 }  // namespace zelk

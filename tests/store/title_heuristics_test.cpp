@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "store/session_manager.h"
+#include "store/title_heuristics.h"
 
 namespace zelk {
 namespace {
@@ -20,11 +20,11 @@ void PrintTo(const HeuristicCase& c, std::ostream* out) { *out << '"' << c.input
 std::string run(const HeuristicCase& c) {
     switch (c.operation) {
         case Operation::Topic:
-            return SessionManager::_generate_topic(c.input);
+            return _generate_topic(c.input);
         case Operation::TopicFromUser:
-            return SessionManager::_generate_topic_from_user(c.input);
+            return _generate_topic_from_user(c.input);
         case Operation::Greeting:
-            return SessionManager::_is_greeting(c.input) ? "true" : "false";
+            return _is_greeting(c.input) ? "true" : "false";
     }
     return {};
 }
