@@ -10,6 +10,8 @@
 #include <vector>
 #include <system_error>
 
+#include "base/descriptor_output.h"
+
 namespace zelk {
 namespace {
 
@@ -112,6 +114,27 @@ bool write_all(int fd, std::span<const std::string_view> content, std::span<cons
     return write_views(fd, from_memory);
 }
 
+// Text pieces as above; a streamed piece is serialised through a small buffer.
+bool write_all(int fd, std::span<FilePiece> pieces, std::span<const MappedFile* const> sources) {
+    std::vector<std::string_view> run;
+    for (FilePiece& piece : pieces) {
+        if (!piece.write) {
+            run.push_back(piece.text);
+            continue;
+        }
+        if (!write_all(fd, run, sources)) return false;
+        run.clear();
+        DescriptorOutput out(fd);
+        piece.write(out);
+        if (!out.flush()) {
+            errno = out.error();
+            return false;
+        }
+        piece.written = out.written();
+    }
+    return write_all(fd, run, sources);
+}
+
 }  // namespace
 
 std::string dump_pretty(const ordered_json& value) { return value.dump(2, ' ', false, REPLACE_INVALID); }
@@ -126,8 +149,8 @@ std::string dump_compact(const ordered_json& value) { return dump_scalar(value, 
 
 constexpr auto PRIVATE_FILE = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
-static bool replace_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
-                               std::filesystem::perms mode, std::span<const MappedFile* const> sources);
+static bool replace_atomically(const std::filesystem::path& path, std::filesystem::perms mode,
+                               const std::function<bool(int fd)>& write_content);
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content) {
     return write_file_atomically(path, std::span(&content, 1), PRIVATE_FILE);
@@ -140,16 +163,21 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
 
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                            std::filesystem::perms mode) {
-    return replace_atomically(path, pieces, mode, {});
+    return replace_atomically(path, mode, [&](int fd) { return write_all(fd, pieces, {}); });
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                            std::span<const MappedFile* const> sources) {
-    return replace_atomically(path, pieces, PRIVATE_FILE, sources);
+    return replace_atomically(path, PRIVATE_FILE, [&](int fd) { return write_all(fd, pieces, sources); });
 }
 
-static bool replace_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
-                               std::filesystem::perms mode, std::span<const MappedFile* const> sources) {
+bool write_file_atomically(const std::filesystem::path& path, std::span<FilePiece> pieces,
+                           std::span<const MappedFile* const> sources) {
+    return replace_atomically(path, PRIVATE_FILE, [&](int fd) { return write_all(fd, pieces, sources); });
+}
+
+static bool replace_atomically(const std::filesystem::path& path, std::filesystem::perms mode,
+                               const std::function<bool(int fd)>& write_content) {
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
     std::string temp_name = path.filename().string();
     temp_name.insert(0, 1, '.');
@@ -158,7 +186,7 @@ static bool replace_atomically(const std::filesystem::path& path, std::span<cons
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
     if (fd < 0) return false;
     const auto wanted = static_cast<mode_t>(mode & std::filesystem::perms::mask);
-    bool ok = (wanted == (S_IRUSR | S_IWUSR) || ::fchmod(fd, wanted) == 0) && write_all(fd, pieces, sources) &&
+    bool ok = (wanted == (S_IRUSR | S_IWUSR) || ::fchmod(fd, wanted) == 0) && write_content(fd) &&
               ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     // Until the rename the old file is untouched; a crash leaves only a stray temporary file.

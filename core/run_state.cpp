@@ -67,7 +67,7 @@ void RunState::complete_round_locked(const FeedbackResult& result, SessionManage
     // The reply goes to the agent whatever the disk says; a store that cannot record the
     // round is reported, and the round is simply missing from the history.
     try {
-        if (standby_mode_) sessions.create_session(standby_summary_, standby_project_dir_);
+        if (standby_mode_) sessions.create_session_id(standby_summary_, standby_project_dir_);
         sessions.complete_session(result.feedback, result.images);
     } catch (const std::exception& error) {
         diagnostic("[store] ", std::string("The reply was handed over but could not be recorded: ") + error.what());
