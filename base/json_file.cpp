@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/descriptor_output.h"
+#include "base/utf8.h"
 
 namespace zelk {
 namespace {
@@ -143,6 +144,38 @@ std::string dump_line(const ordered_json& value, bool ascii_only) {
     std::string out;
     append_line(value, ascii_only, out);
     return out;
+}
+
+void append_json_string(std::string_view text, std::string& out) {
+    if (!utf8::is_valid(text)) {
+        out += dump_scalar(ordered_json(std::string(text)), false);  // repaired as the serialiser does it
+        return;
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    out.reserve(out.size() + text.size() + 2);
+    out += '"';
+    std::size_t plain_from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text, plain_from, i - plain_from);
+        plain_from = i + 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                out += "\\u00";
+                out += HEX[c >> 4];
+                out += HEX[c & 0xF];
+        }
+    }
+    out.append(text, plain_from);
+    out += '"';
 }
 
 std::string dump_compact(const ordered_json& value) { return dump_scalar(value, false); }

@@ -18,6 +18,9 @@ namespace zelk {
 std::string dump_pretty(const nlohmann::ordered_json& value);
 // One line, ", " and ": " separators, non-ASCII as itself unless ascii_only.
 std::string dump_line(const nlohmann::ordered_json& value, bool ascii_only = false);
+// Appends `text` as a JSON string exactly as dump_line writes it, without copying the text
+// into a JSON value first when it is valid UTF-8.
+void append_json_string(std::string_view text, std::string& out);
 // Compact one-line form ("," and ":") with non-ASCII as itself.
 std::string dump_compact(const nlohmann::ordered_json& value);
 

@@ -18,7 +18,7 @@ WaitTicket RunState::open_call() {
     return active_;
 }
 
-void RunState::enter_standby(std::string summary, std::string project_dir) {
+void RunState::enter_standby(SharedText summary, std::string project_dir) {
     std::lock_guard lock(slot_mutex_);
     standby_mode_ = true;
     standby_summary_ = std::move(summary);
@@ -35,7 +35,7 @@ bool RunState::standby_mode() const {
     return standby_mode_;
 }
 
-std::string RunState::standby_summary() const {
+SharedText RunState::standby_summary() const {
     std::lock_guard lock(slot_mutex_);
     return standby_summary_;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/descriptor_output.h"
+#include "base/json_object_room.h"
 
 namespace zelk::mcp {
 
@@ -20,7 +21,12 @@ void MessageWriter::send(const ordered_json& message) {
 }
 
 void MessageWriter::send_result(const ordered_json& id, ordered_json result) {
-    send(ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+    // Member by member: an initializer list would copy a result of megabytes.
+    ordered_json message = object_with_room(3);
+    message["jsonrpc"] = "2.0";
+    message["id"] = id;
+    message["result"] = std::move(result);
+    send(message);
 }
 
 void MessageWriter::send_error(const ordered_json& id, int code, const std::string& message) {

@@ -11,6 +11,7 @@
 #include "service/model_name.h"
 #include "service/reply_composer.h"
 #include "core/service_core.h"
+#include "base/json_file.h"
 #include "base/json_members.h"
 #include "base/local_time.h"
 #include "web/http_server.h"
@@ -55,16 +56,25 @@ private:
 
 // `answered`: a reply queued before the report went back with it, so the agent, not the
 // user, has the turn.
-void broadcast_new_session(ServiceCore& core, const std::string& summary, const std::string& project_dir,
+void broadcast_new_session(ServiceCore& core, const SharedText& summary, const std::string& project_dir,
                            bool answered = false) {
-    ordered_json message{{"type", "new_session"},
-                         {"summary", summary},
-                         {"standby", core.state.standby_mode()},
-                         {"session_id", visible_session_id(core)},
-                         {"project_directory", project_dir},
-                         {"model_name", core.state._current.get().model_name}};
-    if (answered) message["answered"] = true;
-    broadcast_ws_message(core, message);
+    broadcast_ws_text(core, [&] {
+        // As dump_line writes the whole message, with the report (maybe hundreds of megabytes)
+        // escaped straight into the frame instead of copied into a JSON value first.
+        ordered_json rest{{"standby", core.state.standby_mode()},
+                          {"session_id", visible_session_id(core)},
+                          {"project_directory", project_dir},
+                          {"model_name", core.state._current.get().model_name}};
+        if (answered) rest["answered"] = true;
+        const std::string tail = dump_line(rest);
+        std::string frame;
+        frame.reserve(summary.size() + tail.size() + 64);
+        frame += R"({"type": "new_session", "summary": )";
+        append_json_string(summary.str(), frame);
+        frame += ", ";
+        frame.append(tail, 1);
+        return frame;
+    });
 }
 
 bool has_window_hook(ServiceCore& core) {
@@ -187,7 +197,7 @@ std::string resolve_project_dir(const std::string& project_dir) {
     return text;
 }
 
-WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, const std::string& project_dir_argument,
+WaitOutcome wait_for_feedback(ServiceCore& core, const SharedText& summary, const std::string& project_dir_argument,
                               const std::function<void(const WaitTicket&)>& on_ticket) {
     RunState& state = core.state;
     SessionManager& sessions = core._session_mgr;
@@ -248,7 +258,7 @@ ordered_json zelk_back(ServiceCore& core, ordered_json arguments, mcp::ToolCallC
     if (model_name.empty()) {
         if (auto found = extract_model_name(summary)) {
             model_name = found->model_name;
-            summary = found->report;
+            summary = std::move(found->report);
         }
     }
 
@@ -265,7 +275,8 @@ ordered_json zelk_back(ServiceCore& core, ordered_json arguments, mcp::ToolCallC
     const auto on_ticket = [&](const WaitTicket& ticket) {
         ctx.on_cancel([&core, ticket] { core.state.cancel_wait(ticket); });
     };
-    WaitOutcome outcome = resume ? resume_wait(core, *open, on_ticket) : wait_for_feedback(core, summary, project_dir, on_ticket);
+    WaitOutcome outcome = resume ? resume_wait(core, *open, on_ticket)
+                                 : wait_for_feedback(core, SharedText(std::move(summary)), project_dir, on_ticket);
 
     if (outcome.kind == WaitOutcome::Kind::Cancelled || outcome.kind == WaitOutcome::Kind::ClientLimit ||
         outcome.kind == WaitOutcome::Kind::TimedOut) {

@@ -286,7 +286,9 @@ RecordFields fields_of(const ordered_json& record) {
     light.timestamp = string_or_empty(record, "timestamp");
     light.status = string_or_empty(record, "status");
     light.auto_title = string_or_empty(record, "auto_title");
-    light.summary = cut(string_or_empty(record, "summary"));
+    // Cut from the stored text itself: a report or reply may be hundreds of megabytes.
+    const std::string* summary = string_member(record, "summary");
+    light.summary = summary ? cut(*summary) : std::string();
     light.completed_at = optional_string(string_member(record, "completed_at"));
     light.custom_title = optional_string(string_member(record, "custom_title"));
     if (const auto messages = record.find("messages"); messages != record.end() && messages->is_array()) {
@@ -295,7 +297,8 @@ RecordFields fields_of(const ordered_json& record) {
             if (!message.is_object()) continue;
             const std::string* role = string_member(message, "role");
             if (!role || *role != "user") continue;
-            light.first_user_text = cut(string_or_empty(message, "text"));
+            const std::string* text = string_member(message, "text");
+            light.first_user_text = text ? cut(*text) : std::string();
             break;
         }
     }

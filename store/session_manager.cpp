@@ -11,6 +11,7 @@
 #include "base/json_file.h"
 #include "base/json_input.h"
 #include "base/json_members.h"
+#include "base/json_object_room.h"
 #include "base/local_time.h"
 #include "base/utf8.h"
 #include "store/record_search.h"
@@ -40,8 +41,14 @@ std::string new_session_id() {
     return id;
 }
 
+// Built member by member with room for an image count: an initializer list, or a member
+// added to a full object, would copy a text of megabytes again.
 ordered_json message(const char* role, const std::string& text, const std::string& now) {
-    return {{"role", role}, {"text", text}, {"timestamp", now}};
+    ordered_json entry = object_with_room(4);
+    entry["role"] = role;
+    entry["text"] = text;
+    entry["timestamp"] = now;
+    return entry;
 }
 
 void append_message(ordered_json& record, ordered_json entry) {
@@ -465,20 +472,22 @@ std::string SessionManager::create_current(const std::string& summary_in, const 
     std::string repair_storage;
     const std::string& summary = repaired(summary_in, repair_storage);
     const bool greeting = _is_greeting(summary);
-    auto record = std::make_shared<ordered_json>(ordered_json{
-        {"id", ""},  // picked under the lock, unique in this store
-        {"timestamp", now},
-        {"project_directory", utf8::repair(project_dir)},
-        {"summary", summary},
-        {"auto_title", ""},
-        {"title_source", nullptr},
-        {"messages", greeting ? ordered_json::array() : ordered_json::array({message("ai", summary, now)})},
-        {"feedback", nullptr},
-        {"image_count", 0},
-        {"images_meta", ordered_json::array()},
-        {"status", "waiting"},
-        {"completed_at", nullptr},
-    });
+    // Member by member into room for all of them: the report may be hundreds of megabytes.
+    auto record = std::make_shared<ordered_json>(object_with_room(12));
+    ordered_json& fresh = *record;
+    fresh["id"] = "";  // picked under the lock, unique in this store
+    fresh["timestamp"] = now;
+    fresh["project_directory"] = utf8::repair(project_dir);
+    fresh["summary"] = summary;
+    fresh["auto_title"] = "";
+    fresh["title_source"] = nullptr;
+    fresh["messages"] = ordered_json::array();
+    if (!greeting) fresh["messages"].push_back(message("ai", summary, now));
+    fresh["feedback"] = nullptr;
+    fresh["image_count"] = 0;
+    fresh["images_meta"] = ordered_json::array();
+    fresh["status"] = "waiting";
+    fresh["completed_at"] = nullptr;
     std::string().swap(repair_storage);
     wait_until_loaded();
     std::lock_guard lock(mutex_);
