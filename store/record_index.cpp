@@ -24,32 +24,6 @@ struct Light {
 
 std::string cut(std::string_view text) { return std::string(utf8::prefix(text, LIGHT_TEXT_LIMIT)); }
 
-// A JSON string as the service writes it: non-ASCII as itself, control characters escaped.
-void append_string(std::string& out, std::string_view text) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out += HEX[c >> 4];
-                    out += HEX[c & 15];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
-
 // Serialised by hand: an entry is made for every record at each load.
 RecordFields finish(const Light& light, std::optional<std::string> id, std::optional<std::string> status) {
     std::string entry;
@@ -58,7 +32,7 @@ RecordFields finish(const Light& light, std::optional<std::string> id, std::opti
         entry += entry.empty() ? "{\"" : ", \"";
         entry += key;
         entry += "\": ";
-        append_string(entry, value);
+        append_json_string(value, entry);
     };
     member("id", light.id);
     member("timestamp", light.timestamp);
