@@ -91,5 +91,26 @@ TEST(StreamedRecord, StoreWritesReadsBackAndListsAwkwardRepliesWhole) {
     EXPECT_EQ(again.sessions_json(), dump_line(before));
 }
 
+TEST(StreamedRecord, ChangesMadeWhileTheRecordIsWrittenReachTheNextSave) {
+    // Large enough that the writer is still serialising the record when the next change comes.
+    TempDir temp;
+    const auto dir = temp / "store";
+    SessionManager store(dir);
+    store.create_session("报告", "/p");
+    for (int round = 0; round < 12; ++round) {
+        const std::string text = std::to_string(round) + " " + std::string(1 << 20, static_cast<char>('a' + round));
+        store.update_current_session("报告 " + text);
+        store.complete_session(text + " 回复", {});
+    }
+    ASSERT_TRUE(store.flush());
+    const ordered_json current = store.get_all_sessions();
+    ordered_json oldest_first = ordered_json::array();
+    for (auto it = current.rbegin(); it != current.rend(); ++it) oldest_first.push_back(*it);
+    EXPECT_EQ(read_text(dir / "sessions.json"), dump_pretty(oldest_first));
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0]["messages"].size(), 25u);
+    EXPECT_EQ(current[0]["feedback"].get<std::string>().substr(0, 3), "11 ");
+}
+
 }  // namespace
 }  // namespace zelk
