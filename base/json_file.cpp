@@ -178,6 +178,20 @@ void append_json_string(std::string_view text, std::string& out) {
     out += '"';
 }
 
+std::string dump_line_with_text(const ordered_json& head, std::string_view key, std::string_view text,
+                                const ordered_json& tail) {
+    std::string line = dump_line(head);
+    line.pop_back();  // its "}"
+    const std::string rest = tail.empty() ? "}" : ", " + dump_line(tail).substr(1);
+    line.reserve(line.size() + key.size() + text.size() + rest.size() + 16);
+    if (!head.empty()) line += ", ";
+    append_json_string(key, line);
+    line += ": ";
+    append_json_string(text, line);
+    line += rest;
+    return line;
+}
+
 std::string dump_compact(const ordered_json& value) { return dump_scalar(value, false); }
 
 constexpr auto PRIVATE_FILE = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;

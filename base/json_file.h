@@ -21,6 +21,10 @@ std::string dump_line(const nlohmann::ordered_json& value, bool ascii_only = fal
 // Appends `text` as a JSON string exactly as dump_line writes it, without copying the text
 // into a JSON value first when it is valid UTF-8.
 void append_json_string(std::string_view text, std::string& out);
+// dump_line of the object made of `head`'s members, then `key` with `text`, then `tail`'s
+// members; the text (maybe hundreds of megabytes) is escaped straight into the line.
+std::string dump_line_with_text(const nlohmann::ordered_json& head, std::string_view key, std::string_view text,
+                                const nlohmann::ordered_json& tail);
 // Compact one-line form ("," and ":") with non-ASCII as itself.
 std::string dump_compact(const nlohmann::ordered_json& value);
 

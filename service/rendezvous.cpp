@@ -59,21 +59,12 @@ private:
 void broadcast_new_session(ServiceCore& core, const SharedText& summary, const std::string& project_dir,
                            bool answered = false) {
     broadcast_ws_text(core, [&] {
-        // As dump_line writes the whole message, with the report (maybe hundreds of megabytes)
-        // escaped straight into the frame instead of copied into a JSON value first.
         ordered_json rest{{"standby", core.state.standby_mode()},
                           {"session_id", visible_session_id(core)},
                           {"project_directory", project_dir},
                           {"model_name", core.state._current.get().model_name}};
         if (answered) rest["answered"] = true;
-        const std::string tail = dump_line(rest);
-        std::string frame;
-        frame.reserve(summary.size() + tail.size() + 64);
-        frame += R"({"type": "new_session", "summary": )";
-        append_json_string(summary.str(), frame);
-        frame += ", ";
-        frame.append(tail, 1);
-        return frame;
+        return dump_line_with_text({{"type", "new_session"}}, "summary", summary.str(), rest);
     });
 }
 

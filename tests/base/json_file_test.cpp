@@ -63,6 +63,22 @@ TEST(JsonDump, AStringAppendedAloneIsWrittenAsTheLineFormWritesIt) {
     }
 }
 
+TEST(JsonDump, ALineWithATextMemberIsTheLineOfTheWholeObject) {
+    const ordered_json heads[] = {ordered_json::object(), {{"type", "new_session"}}, {{"a", 1}, {"b", {1, "中"}}}};
+    const ordered_json tails[] = {ordered_json::object(), {{"standby", false}, {"model_name", "m 😀"}, {"x", nullptr}}};
+    const std::string texts[] = {"", "报告 \"quoted\" \\ \n\t \x01 😀", "bad \xff\xfe"};
+    for (const auto& head : heads) {
+        for (const auto& tail : tails) {
+            for (const std::string& text : texts) {
+                ordered_json whole = head;
+                whole["summary"] = text;
+                for (const auto& [key, value] : tail.items()) whole[key] = value;
+                EXPECT_EQ(dump_line_with_text(head, "summary", text, tail), dump_line(whole));
+            }
+        }
+    }
+}
+
 TEST(AtomicWrite, ReplacesTheFileWithAPrivateOneAndLeavesNoTemporaryFile) {
     TempDir dir;
     const auto path = dir / "store.json";
