@@ -10,6 +10,9 @@
 #include <vector>
 #include <system_error>
 
+#include "base/descriptor_output.h"
+#include "base/utf8.h"
+
 namespace zelk {
 namespace {
 
@@ -112,6 +115,27 @@ bool write_all(int fd, std::span<const std::string_view> content, std::span<cons
     return write_views(fd, from_memory);
 }
 
+// Text pieces as above; a streamed piece is serialised through a small buffer.
+bool write_all(int fd, std::span<FilePiece> pieces, std::span<const MappedFile* const> sources) {
+    std::vector<std::string_view> run;
+    for (FilePiece& piece : pieces) {
+        if (!piece.write) {
+            run.push_back(piece.text);
+            continue;
+        }
+        if (!write_all(fd, run, sources)) return false;
+        run.clear();
+        DescriptorOutput out(fd);
+        piece.write(out);
+        if (!out.flush()) {
+            errno = out.error();
+            return false;
+        }
+        piece.written = out.written();
+    }
+    return write_all(fd, run, sources);
+}
+
 }  // namespace
 
 std::string dump_pretty(const ordered_json& value) { return value.dump(2, ' ', false, REPLACE_INVALID); }
@@ -122,12 +146,58 @@ std::string dump_line(const ordered_json& value, bool ascii_only) {
     return out;
 }
 
+void append_json_string(std::string_view text, std::string& out) {
+    if (!utf8::is_valid(text)) {
+        out += dump_scalar(ordered_json(std::string(text)), false);  // repaired as the serialiser does it
+        return;
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    out.reserve(out.size() + text.size() + 2);
+    out += '"';
+    std::size_t plain_from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text, plain_from, i - plain_from);
+        plain_from = i + 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                out += "\\u00";
+                out += HEX[c >> 4];
+                out += HEX[c & 0xF];
+        }
+    }
+    out.append(text, plain_from);
+    out += '"';
+}
+
+std::string dump_line_with_text(const ordered_json& head, std::string_view key, std::string_view text,
+                                const ordered_json& tail) {
+    std::string line = dump_line(head);
+    line.pop_back();  // its "}"
+    const std::string rest = tail.empty() ? "}" : ", " + dump_line(tail).substr(1);
+    line.reserve(line.size() + key.size() + text.size() + rest.size() + 16);
+    if (!head.empty()) line += ", ";
+    append_json_string(key, line);
+    line += ": ";
+    append_json_string(text, line);
+    line += rest;
+    return line;
+}
+
 std::string dump_compact(const ordered_json& value) { return dump_scalar(value, false); }
 
 constexpr auto PRIVATE_FILE = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
-static bool replace_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
-                               std::filesystem::perms mode, std::span<const MappedFile* const> sources);
+static bool replace_atomically(const std::filesystem::path& path, std::filesystem::perms mode,
+                               const std::function<bool(int fd)>& write_content);
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content) {
     return write_file_atomically(path, std::span(&content, 1), PRIVATE_FILE);
@@ -140,16 +210,21 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
 
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                            std::filesystem::perms mode) {
-    return replace_atomically(path, pieces, mode, {});
+    return replace_atomically(path, mode, [&](int fd) { return write_all(fd, pieces, {}); });
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                            std::span<const MappedFile* const> sources) {
-    return replace_atomically(path, pieces, PRIVATE_FILE, sources);
+    return replace_atomically(path, PRIVATE_FILE, [&](int fd) { return write_all(fd, pieces, sources); });
 }
 
-static bool replace_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
-                               std::filesystem::perms mode, std::span<const MappedFile* const> sources) {
+bool write_file_atomically(const std::filesystem::path& path, std::span<FilePiece> pieces,
+                           std::span<const MappedFile* const> sources) {
+    return replace_atomically(path, PRIVATE_FILE, [&](int fd) { return write_all(fd, pieces, sources); });
+}
+
+static bool replace_atomically(const std::filesystem::path& path, std::filesystem::perms mode,
+                               const std::function<bool(int fd)>& write_content) {
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
     std::string temp_name = path.filename().string();
     temp_name.insert(0, 1, '.');
@@ -158,7 +233,7 @@ static bool replace_atomically(const std::filesystem::path& path, std::span<cons
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
     if (fd < 0) return false;
     const auto wanted = static_cast<mode_t>(mode & std::filesystem::perms::mask);
-    bool ok = (wanted == (S_IRUSR | S_IWUSR) || ::fchmod(fd, wanted) == 0) && write_all(fd, pieces, sources) &&
+    bool ok = (wanted == (S_IRUSR | S_IWUSR) || ::fchmod(fd, wanted) == 0) && write_content(fd) &&
               ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     // Until the rename the old file is untouched; a crash leaves only a stray temporary file.

@@ -1,5 +1,7 @@
 #include "base/json_input.h"
 
+#include "base/json_object_room.h"
+
 #include <string>
 #include <vector>
 
@@ -56,6 +58,7 @@ private:
             parent.push_back(std::move(value));
             return &parent.back();
         }
+        if (!parent.contains(key_)) make_room_for_member(parent);
         ordered_json& slot = parent[key_];  // a repeated name keeps its last value, as the library does
         slot = std::move(value);
         return &slot;

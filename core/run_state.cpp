@@ -18,7 +18,7 @@ WaitTicket RunState::open_call() {
     return active_;
 }
 
-void RunState::enter_standby(std::string summary, std::string project_dir) {
+void RunState::enter_standby(SharedText summary, std::string project_dir) {
     std::lock_guard lock(slot_mutex_);
     standby_mode_ = true;
     standby_summary_ = std::move(summary);
@@ -35,7 +35,7 @@ bool RunState::standby_mode() const {
     return standby_mode_;
 }
 
-std::string RunState::standby_summary() const {
+SharedText RunState::standby_summary() const {
     std::lock_guard lock(slot_mutex_);
     return standby_summary_;
 }
@@ -67,7 +67,7 @@ void RunState::complete_round_locked(const FeedbackResult& result, SessionManage
     // The reply goes to the agent whatever the disk says; a store that cannot record the
     // round is reported, and the round is simply missing from the history.
     try {
-        if (standby_mode_) sessions.create_session(standby_summary_, standby_project_dir_);
+        if (standby_mode_) sessions.create_session_id(standby_summary_, standby_project_dir_);
         sessions.complete_session(result.feedback, result.images);
     } catch (const std::exception& error) {
         diagnostic("[store] ", std::string("The reply was handed over but could not be recorded: ") + error.what());

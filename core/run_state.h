@@ -15,6 +15,7 @@
 
 #include "store/feedback_result.h"
 #include "base/guarded.h"
+#include "base/shared_text.h"
 
 namespace zelk {
 
@@ -28,14 +29,14 @@ inline constexpr std::size_t SUMMARY_HISTORY_LIMIT = 200;
 // The report the page shows, where it comes from and which model wrote it: replaced and
 // read as one, so no reader sees one report's text with another's project.
 struct CurrentReport {
-    std::string summary;
+    SharedText summary;
     std::string project_dir;
     std::string model_name;
 };
 
 // One entry of the report history (summary_history()).
 struct ReportEntry {
-    std::string summary;
+    SharedText summary;
     std::string timestamp;
     std::string project_dir;
 };
@@ -69,7 +70,7 @@ inline constexpr const char* WAIT_ENDED_TIMEOUT = "timeout";
 // A round whose call returned before its client's time-out: the report stays shown, and the
 // agent's next call with the resume marker (or the same report) waits on for its reply.
 struct OpenRound {
-    std::string summary;
+    SharedText summary;
     std::chrono::steady_clock::time_point started;  // the session time-out runs on from here
 };
 
@@ -102,10 +103,10 @@ public:
     WaitTicket open_call();
 
     // Standby: a new conversation that has no stored record until the first reply creates it.
-    void enter_standby(std::string summary, std::string project_dir);
+    void enter_standby(SharedText summary, std::string project_dir);
     void leave_standby();
     bool standby_mode() const;
-    std::string standby_summary() const;
+    SharedText standby_summary() const;
     std::string standby_project_dir() const;
 
     // Takes the queued reply, leaving the pending slot empty.
@@ -176,7 +177,7 @@ private:
     bool waiting_ = false;
     std::optional<FeedbackResult> pending_;
     bool standby_mode_ = false;
-    std::string standby_summary_;
+    SharedText standby_summary_;
     std::string standby_project_dir_;
     std::string wait_ended_;
     std::optional<OpenRound> open_round_;

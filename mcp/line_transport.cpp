@@ -5,55 +5,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/descriptor_output.h"
+#include "base/json_object_room.h"
+
 namespace zelk::mcp {
-
-namespace {
-
-// Serialises straight to the descriptor through a small buffer, so that a result of hundreds
-// of megabytes is never held a second time as one string.
-class DescriptorOutput final : public nlohmann::detail::output_adapter_protocol<char> {
-public:
-    explicit DescriptorOutput(int fd) : fd_(fd) { buffer_.reserve(CAPACITY); }
-
-    void write_character(char c) override {
-        buffer_.push_back(c);
-        if (buffer_.size() >= CAPACITY) flush();
-    }
-    void write_characters(const char* data, std::size_t length) override {
-        if (buffer_.size() + length > CAPACITY) flush();
-        if (length >= CAPACITY) return write_all(data, length);
-        buffer_.append(data, length);
-    }
-    void flush() {
-        write_all(buffer_.data(), buffer_.size());
-        buffer_.clear();
-    }
-
-private:
-    static constexpr std::size_t CAPACITY = 64 * 1024;
-
-    void write_all(const char* data, std::size_t left) {
-        while (left > 0 && !gone_) {
-            const ssize_t n = ::write(fd_, data, left);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                gone_ = true;  // the client is gone; nothing left to tell it
-                return;
-            }
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
-
-    int fd_;
-    std::string buffer_;
-    bool gone_ = false;
-};
-
-}  // namespace
 
 void MessageWriter::send(const ordered_json& message) {
     std::lock_guard lock(mutex_);
+    // A client that is gone drops the rest: there is nobody left to tell.
     auto output = std::make_shared<DescriptorOutput>(fd_);
     nlohmann::detail::serializer<ordered_json> serializer(output, ' ', ordered_json::error_handler_t::replace);
     serializer.dump(message, false, false, 0);
@@ -62,7 +21,12 @@ void MessageWriter::send(const ordered_json& message) {
 }
 
 void MessageWriter::send_result(const ordered_json& id, ordered_json result) {
-    send(ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+    // Member by member: an initializer list would copy a result of megabytes.
+    ordered_json message = object_with_room(3);
+    message["jsonrpc"] = "2.0";
+    message["id"] = id;
+    message["result"] = std::move(result);
+    send(message);
 }
 
 void MessageWriter::send_error(const ordered_json& id, int code, const std::string& message) {

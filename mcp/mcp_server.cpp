@@ -231,7 +231,11 @@ ordered_json McpServer::Session::run_tool(const std::string& tool, ordered_json 
 // The CallToolResult of one run: a throwing tool becomes a tool error with its text.
 ordered_json McpServer::Session::call_result(const std::string& tool, ordered_json arguments, ToolCallContext& ctx) {
     try {
-        return ordered_json{{"content", run_tool(tool, std::move(arguments), ctx)}, {"isError", false}};
+        // Member by member: an initializer list would copy a result of megabytes.
+        ordered_json result = object_with_room(2);
+        result["content"] = run_tool(tool, std::move(arguments), ctx);
+        result["isError"] = false;
+        return result;
     } catch (const std::exception& error) {
         return error_result(error.what());
     }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_object_room.h"
 #include "mcp/tool_call_context.h"
 
 namespace zelk::mcp {
@@ -21,7 +22,13 @@ inline const std::vector<std::string> SUPPORTED_PROTOCOL_VERSIONS = {
     "2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
 
 // A text content item of a tool result.
-inline ordered_json text_content(std::string text) { return ordered_json{{"type", "text"}, {"text", std::move(text)}}; }
+// Built member by member: an initializer list would copy a text of megabytes.
+inline ordered_json text_content(std::string text) {
+    ordered_json item = object_with_room(2);
+    item["type"] = "text";
+    item["text"] = std::move(text);
+    return item;
+}
 
 // Returns the `content` array of the result. Throwing reports the failure to the client as a
 // tool error (isError true) with the exception's text. The arguments are handed over whole,

@@ -12,6 +12,8 @@
 #include "service/reply_composer.h"
 #include "service/zelk_back_arguments.h"
 #include "core/service_core.h"
+#include "base/json_file.h"
+#include "base/json_members.h"
 #include "base/local_time.h"
 #include "web/http_server.h"
 #include "web/port_discovery.h"
@@ -54,10 +56,14 @@ private:
     std::thread thread_;
 };
 
-void broadcast_new_session(ServiceCore& core, const std::string& summary, const std::string& project_dir,
+// `answered`: a reply queued before the report went back with it, so the agent, not the
+// user, has the turn. The line is only made when a page is there to read it.
+void broadcast_new_session(ServiceCore& core, const SharedText& summary, const std::string& project_dir,
                            bool answered = false) {
-    broadcast_ws_message(core, NewSessionMessage{summary, core.state.standby_mode(), visible_session_id(core),
-                                                 project_dir, core.state._current.get().model_name, answered});
+    broadcast_ws_text(core, [&] {
+        return to_line(NewSessionMessage{summary.str(), core.state.standby_mode(), visible_session_id(core),
+                                         project_dir, core.state._current.get().model_name, answered});
+    });
 }
 
 bool has_window_hook(ServiceCore& core) {
@@ -178,7 +184,7 @@ std::string resolve_project_dir(const std::string& project_dir) {
     return text;
 }
 
-WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, const std::string& project_dir_argument,
+WaitOutcome wait_for_feedback(ServiceCore& core, const SharedText& summary, const std::string& project_dir_argument,
                               const std::function<void(const WaitTicket&)>& on_ticket) {
     RunState& state = core.state;
     SessionManager& sessions = core._session_mgr;
@@ -238,7 +244,7 @@ ordered_json zelk_back(ServiceCore& core, ordered_json arguments, mcp::ToolCallC
     if (model_name.empty()) {
         if (auto found = extract_model_name(summary)) {
             model_name = found->model_name;
-            summary = found->report;
+            summary = std::move(found->report);
         }
     }
 
@@ -255,7 +261,8 @@ ordered_json zelk_back(ServiceCore& core, ordered_json arguments, mcp::ToolCallC
     const auto on_ticket = [&](const WaitTicket& ticket) {
         ctx.on_cancel([&core, ticket] { core.state.cancel_wait(ticket); });
     };
-    WaitOutcome outcome = resume ? resume_wait(core, *open, on_ticket) : wait_for_feedback(core, summary, project_dir, on_ticket);
+    WaitOutcome outcome = resume ? resume_wait(core, *open, on_ticket)
+                                 : wait_for_feedback(core, SharedText(std::move(summary)), project_dir, on_ticket);
 
     if (outcome.kind == WaitOutcome::Kind::Cancelled || outcome.kind == WaitOutcome::Kind::ClientLimit ||
         outcome.kind == WaitOutcome::Kind::TimedOut) {

@@ -28,7 +28,7 @@ nlohmann::ordered_json zelk_back(ServiceCore& core, nlohmann::ordered_json argum
 
 // Blocks until the wait for this call ends. `on_ticket` receives the call's claim on the
 // feedback slot as soon as it exists (so a cancellation can reach it).
-WaitOutcome wait_for_feedback(ServiceCore& core, const std::string& summary, const std::string& project_dir,
+WaitOutcome wait_for_feedback(ServiceCore& core, const SharedText& summary, const std::string& project_dir,
                               const std::function<void(const WaitTicket&)>& on_ticket = {});
 
 // The project directory as the call uses it: absolute and normalised; "." or empty is the cwd.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/json_members.h"
+#include "base/json_object_room.h"
+#include "base/text_handover.h"
 #include "base/utf8.h"
 #include "mcp/mcp_server.h"
 
@@ -180,7 +182,8 @@ ordered_json compose_tool_result(FeedbackResult result, const ordered_json* conv
         parts.push_back(context_footer);
     }
     if (conversation && conversation->is_object()) add_history_block(parts, *conversation, left);
-    // The reply, which may be hundreds of megabytes, is copied once: into the joined text.
+    // The reply, which may be hundreds of megabytes, is moved into the joined text, its pages
+    // let go as they are copied.
     const std::size_t reply_at = parts.size();
     parts.push_back(reply_header);
     parts.insert(parts.end(), std::make_move_iterator(after_reply.begin()), std::make_move_iterator(after_reply.end()));
@@ -192,14 +195,18 @@ ordered_json compose_tool_result(FeedbackResult result, const ordered_json* conv
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i) text += '\n';
         text += parts[i];
-        if (i == reply_at) text += result.feedback;
+        if (i == reply_at) append_and_release(text, result.feedback);
     }
-    std::string().swap(result.feedback);
 
-    ordered_json content = ordered_json::array({mcp::text_content(std::move(text))});
+    ordered_json content = ordered_json::array();
+    content.push_back(mcp::text_content(std::move(text)));
     for (ImageAttachment& image : result.images) {
         if (image.data.empty() || image.mimeType.empty()) continue;
-        content.push_back({{"type", "image"}, {"data", std::move(image.data)}, {"mimeType", image.mimeType}});
+        ordered_json item = object_with_room(3);
+        item["type"] = "image";
+        item["data"] = std::move(image.data);
+        item["mimeType"] = image.mimeType;
+        content.push_back(std::move(item));
     }
     return content;
 }

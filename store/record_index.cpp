@@ -1,5 +1,7 @@
 #include "store/record_index.h"
 
+#include <cstring>
+
 #include <simdjson.h>
 
 #include "base/json_file.h"
@@ -229,7 +231,9 @@ RecordFields fields_of(const ordered_json& record) {
     light.timestamp = string_or_empty(record, "timestamp");
     light.status = string_or_empty(record, "status");
     light.auto_title = string_or_empty(record, "auto_title");
-    light.summary = cut(string_or_empty(record, "summary"));
+    // Cut from the stored text itself: a report or reply may be hundreds of megabytes.
+    const std::string* summary = string_member(record, "summary");
+    light.summary = summary ? cut(*summary) : std::string();
     light.completed_at = optional_string(string_member(record, "completed_at"));
     light.custom_title = optional_string(string_member(record, "custom_title"));
     if (const auto messages = record.find("messages"); messages != record.end() && messages->is_array()) {
@@ -238,7 +242,8 @@ RecordFields fields_of(const ordered_json& record) {
             if (!message.is_object()) continue;
             const std::string* role = string_member(message, "role");
             if (!role || *role != "user") continue;
-            light.first_user_text = cut(string_or_empty(message, "text"));
+            const std::string* text = string_member(message, "text");
+            light.first_user_text = text ? cut(*text) : std::string();
             break;
         }
     }
@@ -251,16 +256,47 @@ std::optional<std::vector<IndexedRecord>> index_records(std::string_view text, s
     return read_records(text, readable, reason);
 }
 
-std::string record_text(const ordered_json& record) {
-    const std::string alone = dump_pretty(record);
-    std::string nested;
-    nested.reserve(alone.size() + alone.size() / 16);
-    // Serialised strings hold no raw line feed, so every one starts a new line.
-    for (char c : alone) {
-        nested += c;
-        if (c == '\n') nested += "  ";
+namespace {
+
+// The pretty form of a record indented one level more: every line feed is followed by two
+// spaces (serialised strings hold no raw line feed, so each one starts a new line).
+class NestedOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit NestedOutput(nlohmann::detail::output_adapter_protocol<char>& out) : out_(out) {}
+
+    void write_character(char c) override {
+        out_.write_character(c);
+        if (c == '\n') out_.write_characters("  ", 2);
     }
-    return nested;
+    void write_characters(const char* data, std::size_t length) override {
+        while (length > 0) {
+            const auto* feed = static_cast<const char*>(std::memchr(data, '\n', length));
+            if (!feed) return out_.write_characters(data, length);
+            const std::size_t line = static_cast<std::size_t>(feed - data) + 1;
+            out_.write_characters(data, line);
+            out_.write_characters("  ", 2);
+            data += line;
+            length -= line;
+        }
+    }
+
+private:
+    nlohmann::detail::output_adapter_protocol<char>& out_;
+};
+
+}  // namespace
+
+void write_record_text(const ordered_json& record, nlohmann::detail::output_adapter_protocol<char>& out) {
+    nlohmann::detail::serializer<ordered_json> serializer(std::make_shared<NestedOutput>(out), ' ',
+                                                          ordered_json::error_handler_t::replace);
+    serializer.dump(record, true, false, 2);
+}
+
+std::string record_text(const ordered_json& record) {
+    std::string text;
+    nlohmann::detail::output_string_adapter<char, std::string> out(text);
+    write_record_text(record, out);
+    return text;
 }
 
 bool in_store_layout(std::string_view text) {

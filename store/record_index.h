@@ -41,6 +41,8 @@ std::optional<std::vector<IndexedRecord>> index_records(std::string_view text, s
 // A record's text as the store writes it one level deep in its list (without the
 // indentation of its first line).
 std::string record_text(const nlohmann::ordered_json& record);
+// The same text serialised through `out`, never held whole.
+void write_record_text(const nlohmann::ordered_json& record, nlohmann::detail::output_adapter_protocol<char>& out);
 bool in_store_layout(std::string_view text);
 // The one-line form (as GET /api/sessions answers) of a record's text in the store's layout.
 void append_as_line(std::string_view text, std::string& out);

@@ -11,6 +11,7 @@
 #include "base/json_file.h"
 #include "base/json_input.h"
 #include "base/json_members.h"
+#include "base/json_object_room.h"
 #include "base/local_time.h"
 #include "base/utf8.h"
 #include "store/record_search.h"
@@ -41,8 +42,14 @@ std::string new_session_id() {
     return id;
 }
 
+// Built member by member with room for an image count: an initializer list, or a member
+// added to a full object, would copy a text of megabytes again.
 ordered_json message(const char* role, const std::string& text, const std::string& now) {
-    return {{"role", role}, {"text", text}, {"timestamp", now}};
+    ordered_json entry = object_with_room(4);
+    entry["role"] = role;
+    entry["text"] = text;
+    entry["timestamp"] = now;
+    return entry;
 }
 
 void append_message(ordered_json& record, ordered_json entry) {
@@ -152,18 +159,20 @@ void SessionManager::write_changes() {
         std::uint64_t target = changes_;
         lock.unlock();
         std::vector<std::shared_ptr<const void>> owners;
-        std::vector<std::string_view> pieces;
+        std::vector<FilePiece> pieces;
+        std::vector<const void*> keys;
         const bool saved = store_file_.save_mapped(
             [&](const std::shared_ptr<const MappedFile>& theirs) {
                 std::lock_guard relock(mutex_);
                 target = changes_;
-                pieces = compose_locked(theirs, owners);
-                return pieces;
+                compose_locked(theirs, pieces, keys, owners);
+                return std::span(pieces);
             },
             JSON_READ_AHEAD);
         lock.lock();
-        if (saved && store_file_.written()) adopt_written_locked(pieces, *store_file_.written());
+        if (saved && store_file_.written()) adopt_written_locked(pieces, keys, *store_file_.written());
         lock.unlock();
+        pieces.clear();
         owners.clear();  // dropped outside the lock
         lock.lock();
         attempted_changes_ = std::max(attempted_changes_, target);
@@ -186,53 +195,66 @@ std::string_view SessionManager::separator_before(const Entry& previous, const E
     return RECORD_SEPARATOR;
 }
 
-std::vector<std::string_view> SessionManager::compose_locked(const std::shared_ptr<const MappedFile>& theirs,
-                                                             std::vector<std::shared_ptr<const void>>& owners) {
+void SessionManager::compose_locked(const std::shared_ptr<const MappedFile>& theirs, std::vector<FilePiece>& pieces,
+                                    std::vector<const void*>& keys, std::vector<std::shared_ptr<const void>>& owners) {
     if (theirs) {
         bool as_written = false;
         if (auto entries = entries_of(theirs, as_written)) take_in_locked(std::move(*entries));
     }
-    // The text of dump_pretty(list), from the records' texts.
+    // The text of dump_pretty(list): the records' texts, and the changed records serialised
+    // straight into the file (a reply may be hundreds of megabytes, held twice in its record).
     const auto current = current_index_locked();
     owners.reserve(sessions_.size());
-    std::vector<std::string_view> pieces;
     pieces.reserve(2 * sessions_.size() + 1);
+    keys.reserve(2 * sessions_.size() + 1);
     for (std::size_t i = 0; i < sessions_.size(); ++i) {
         Entry& entry = sessions_[i];
+        pieces.push_back({i == 0 ? "[\n  " : separator_before(sessions_[i - 1], entry), {}});
+        keys.push_back(nullptr);
         if (entry.text.empty()) {
-            auto text = std::make_shared<const std::string>(record_text(*entry.record));
-            entry.text = *text;
-            entry.text_owner = std::move(text);
-            entry.follows_separator = false;
+            std::shared_ptr<const ordered_json> record = entry.record;
+            keys.push_back(record.get());
+            pieces.push_back({{}, [record](nlohmann::detail::output_adapter_protocol<char>& out) {
+                                  write_record_text(*record, out);
+                              }});
+            owners.push_back(std::move(record));
+            continue;
         }
         // Nobody needs the parsed form of a written record but the current one's users.
         if (i != current) entry.record.reset();
+        keys.push_back(entry.text.data());
+        pieces.push_back({entry.text, {}});
         owners.push_back(entry.text_owner);
-        pieces.push_back(i == 0 ? "[\n  " : separator_before(sessions_[i - 1], entry));
-        pieces.push_back(entry.text);
     }
-    pieces.push_back(sessions_.empty() ? "[]" : "\n]");
-    return pieces;
+    pieces.push_back({sessions_.empty() ? "[]" : "\n]", {}});
+    keys.push_back(nullptr);
 }
 
-void SessionManager::adopt_written_locked(const std::vector<std::string_view>& pieces, const MappedFile& written) {
+void SessionManager::adopt_written_locked(const std::vector<FilePiece>& pieces, const std::vector<const void*>& keys,
+                                          const MappedFile& written) {
+    const auto size_of = [](const FilePiece& piece) { return piece.write ? piece.written : piece.text.size(); };
     std::size_t total = 0;
-    for (const auto piece : pieces) total += piece.size();
+    for (const FilePiece& piece : pieces) total += size_of(piece);
     if (total != written.text().size()) return;
-    std::unordered_map<const char*, std::size_t> offsets;  // a written record's text -> its place in the file
+    // A written record (by its text's or its parsed form's address) -> its place in the file.
+    std::unordered_map<const void*, std::pair<std::size_t, std::size_t>> places;
     std::size_t offset = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i % 2 == 1) offsets.emplace(pieces[i].data(), offset);
-        offset += pieces[i].size();
+        if (keys[i]) places.emplace(keys[i], std::pair(offset, size_of(pieces[i])));
+        offset += size_of(pieces[i]);
     }
     const auto file = store_file_.written();
-    for (Entry& entry : sessions_) {
-        const auto found = entry.text.empty() ? offsets.end() : offsets.find(entry.text.data());
-        if (found == offsets.end()) continue;
-        entry.text = file->text().substr(found->second, entry.text.size());
+    const auto current = current_index_locked();
+    for (std::size_t i = 0; i < sessions_.size(); ++i) {
+        Entry& entry = sessions_[i];
+        const void* key = entry.text.empty() ? static_cast<const void*>(entry.record.get()) : entry.text.data();
+        const auto found = key ? places.find(key) : places.end();
+        if (found == places.end()) continue;  // changed again since, or new
+        entry.text = file->text().substr(found->second.first, found->second.second);
         entry.text_owner = file;
         // Every record but the first was written after the record separator.
-        entry.follows_separator = found->second != pieces.front().size();
+        entry.follows_separator = found->second.first != pieces.front().text.size();
+        if (i != current) entry.record.reset();
     }
 }
 
@@ -401,6 +423,8 @@ ordered_json SessionManager::copy_locked(const Entry& entry) const {
 ordered_json& SessionManager::edit_locked(std::size_t index) {
     Entry& entry = sessions_[index];
     parsed_locked(entry);
+    // A save that is writing this record keeps the version it started with.
+    if (entry.record.use_count() > 1) entry.record = std::make_shared<ordered_json>(*entry.record);
     entry.text = {};
     entry.text_owner.reset();
     entry.follows_separator = false;
@@ -432,36 +456,54 @@ std::optional<std::size_t> SessionManager::current_index_locked() const {
     return current_id_ ? index_of_locked(*current_id_) : std::nullopt;
 }
 
-ordered_json SessionManager::create_session(const std::string& summary_in, const std::string& project_dir) {
+ordered_json SessionManager::create_session(const std::string& summary, const std::string& project_dir) {
+    ordered_json record;
+    create_current(summary, project_dir, &record);
+    return record;
+}
+
+std::string SessionManager::create_session_id(const std::string& summary, const std::string& project_dir) {
+    return create_current(summary, project_dir, nullptr);
+}
+
+// Creates the record and, when asked, copies it under the same lock.
+std::string SessionManager::create_current(const std::string& summary_in, const std::string& project_dir,
+                                               ordered_json* copy) {
     const std::string now = iso_local_timestamp();
-    const std::string summary = utf8::repair(summary_in);
+    std::string repair_storage;
+    const std::string& summary = repaired(summary_in, repair_storage);
     const bool greeting = _is_greeting(summary);
-    ordered_json record = {
-        {"id", ""},  // picked under the lock, unique in this store
-        {"timestamp", now},
-        {"project_directory", utf8::repair(project_dir)},
-        {"summary", summary},
-        {"auto_title", ""},
-        {"title_source", nullptr},
-        {"messages", greeting ? ordered_json::array() : ordered_json::array({message("ai", summary, now)})},
-        {"feedback", nullptr},
-        {"image_count", 0},
-        {"images_meta", ordered_json::array()},
-        {"status", "waiting"},
-        {"completed_at", nullptr},
-    };
+    // Member by member into room for all of them: the report may be hundreds of megabytes.
+    auto record = std::make_shared<ordered_json>(object_with_room(12));
+    ordered_json& fresh = *record;
+    fresh["id"] = "";  // picked under the lock, unique in this store
+    fresh["timestamp"] = now;
+    fresh["project_directory"] = utf8::repair(project_dir);
+    fresh["summary"] = summary;
+    fresh["auto_title"] = "";
+    fresh["title_source"] = nullptr;
+    fresh["messages"] = ordered_json::array();
+    if (!greeting) fresh["messages"].push_back(message("ai", summary, now));
+    fresh["feedback"] = nullptr;
+    fresh["image_count"] = 0;
+    fresh["images_meta"] = ordered_json::array();
+    fresh["status"] = "waiting";
+    fresh["completed_at"] = nullptr;
+    std::string().swap(repair_storage);
     wait_until_loaded();
     std::lock_guard lock(mutex_);
     const std::string id = unused_id_locked();
-    record["id"] = id;
+    (*record)["id"] = id;
     deleted_ids_.erase(id);
     created_ids_[id] = changes_ + 1;
-    sessions_.push_back({{}, {}, std::make_shared<ordered_json>(record), fields_of(record)});
+    RecordFields fields = fields_of(*record);
+    if (copy) *copy = *record;
+    sessions_.push_back({{}, {}, std::move(record), std::move(fields)});
     edit_locked(sessions_.size() - 1);
     current_id_ = id;
     force_new_ = false;
     save_locked();
-    return record;
+    return id;
 }
 
 void SessionManager::update_current_session(const std::string& summary_in) {

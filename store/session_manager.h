@@ -68,6 +68,8 @@ public:
 
     // Records are SessionRecord JSON objects with their members in file order.
     ordered_json create_session(const std::string& summary, const std::string& project_dir);
+    // The same, returning only the new record's id: no copy of a report of megabytes.
+    std::string create_session_id(const std::string& summary, const std::string& project_dir);
     void update_current_session(const std::string& summary);
     bool should_create_new() const;
     void force_new_conversation();
@@ -102,11 +104,12 @@ public:
 private:
     struct Entry {
         // The record's text as the file holds it (record_text); empty while it must be
-        // serialised again. Saves cost one serialisation per changed record, and a save
-        // can go on writing these texts after the lock is released.
+        // serialised again. A save can go on writing these texts after the lock is released.
         std::string_view text;
-        std::shared_ptr<const void> text_owner;  // the file's mapping or a string of ours
-        // The parsed record: only while it is changed and not yet saved, or current.
+        std::shared_ptr<const void> text_owner;  // the file's mapping
+        // The parsed record: only while it is changed and not yet saved, or current. A save
+        // serialises a changed record straight into the file, unlocked: it shares the record
+        // meanwhile, and a change made then goes to a copy (see edit_locked).
         mutable std::shared_ptr<ordered_json> record;
         RecordFields fields;
         // The text lies in a mapping right after the record separator, so the writer can
@@ -116,6 +119,7 @@ private:
     using ChangeNumbers = std::unordered_map<std::string, std::uint64_t>;
 
     void load_now();
+    std::string create_current(const std::string& summary, const std::string& project_dir, ordered_json* copy);
     static std::string_view separator_before(const Entry& previous, const Entry& next);
     // The file's records; nullopt when it is unusable (reported). `as_written`: the file is
     // exactly what this store would write for them.
@@ -124,10 +128,13 @@ private:
     void save_locked();
     void write_changes();
     // What the writer writes, after merging what another process wrote (`theirs`).
-    std::vector<std::string_view> compose_locked(const std::shared_ptr<const MappedFile>& theirs,
-                                                 std::vector<std::shared_ptr<const void>>& owners);
-    // Points the texts that were written at the new file's mapping.
-    void adopt_written_locked(const std::vector<std::string_view>& pieces, const MappedFile& written);
+    // Each piece's key (the text's address, or the streamed record's) finds its entry again.
+    void compose_locked(const std::shared_ptr<const MappedFile>& theirs, std::vector<FilePiece>& pieces,
+                        std::vector<const void*>& keys, std::vector<std::shared_ptr<const void>>& owners);
+    // Points the records that were written at the new file's mapping; the parsed forms of
+    // those written are let go, but the current one's.
+    void adopt_written_locked(const std::vector<FilePiece>& pieces, const std::vector<const void*>& keys,
+                              const MappedFile& written);
     void take_in_locked(std::vector<Entry> theirs);
     void forget_saved_locked(std::uint64_t saved_up_to);
     const ordered_json& parsed_locked(const Entry& entry) const;

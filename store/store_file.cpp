@@ -128,7 +128,7 @@ void StoreFile::set_aside_unusable_file() {
     unusable_ = false;
 }
 
-void StoreFile::write(const std::vector<std::string_view>& pieces) {
+void StoreFile::write(std::span<FilePiece> pieces) {
     // The pieces' owners keep the mappings they lie in alive until the write is done.
     std::vector<std::shared_ptr<const MappedFile>> alive;
     for (const auto& known : mappings_) {
@@ -154,9 +154,13 @@ void StoreFile::write(const std::vector<std::string_view>& pieces) {
 bool StoreFile::save(const Compose& compose) {
     map_written_with_ = 0;
     std::optional<nlohmann::ordered_json> theirs;
+    std::vector<std::string_view> texts;
+    std::vector<FilePiece> pieces;
     return save_with([&] {
         if (changed_since_seen()) theirs = load();
-        return compose(theirs ? &*theirs : nullptr);
+        texts = compose(theirs ? &*theirs : nullptr);
+        for (const std::string_view text : texts) pieces.push_back({text, {}});
+        return std::span(pieces);
     });
 }
 
@@ -170,11 +174,11 @@ bool StoreFile::save_mapped(const MappedCompose& compose, std::size_t padding) {
     });
 }
 
-bool StoreFile::save_with(const std::function<std::vector<std::string_view>()>& produce) {
+bool StoreFile::save_with(const std::function<std::span<FilePiece>()>& produce) {
     try {
         ensure_private_dir(path_.parent_path());
         const FileLock lock(lock_path());
-        const std::vector<std::string_view> pieces = produce();
+        const std::span<FilePiece> pieces = produce();
         if (unusable_) set_aside_unusable_file();
         write(pieces);
     } catch (const std::exception& error) {

@@ -14,12 +14,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_file.h"
 #include "base/mapped_file.h"
 
 namespace zelk {
@@ -67,9 +69,10 @@ public:
     bool save(const Compose& compose);
     bool save(std::string_view content);
     // The same for a store that reads files mapped: `theirs` is the other process's file,
-    // mapped with `padding`. After a save that succeeded, written() maps what it wrote.
-    using MappedCompose =
-        std::function<std::vector<std::string_view>(const std::shared_ptr<const MappedFile>& theirs)>;
+    // mapped with `padding`. The pieces may be streamed; they belong to the caller, and a
+    // streamed piece's `written` tells its size afterwards. After a save that succeeded,
+    // written() maps what it wrote.
+    using MappedCompose = std::function<std::span<FilePiece>(const std::shared_ptr<const MappedFile>& theirs)>;
     bool save_mapped(const MappedCompose& compose, std::size_t padding);
     const std::shared_ptr<const MappedFile>& written() const { return written_; }
 
@@ -79,8 +82,8 @@ public:
 private:
     std::filesystem::path lock_path() const;
     void set_aside_unusable_file();
-    void write(const std::vector<std::string_view>& pieces);
-    bool save_with(const std::function<std::vector<std::string_view>()>& produce);
+    void write(std::span<FilePiece> pieces);
+    bool save_with(const std::function<std::span<FilePiece>()>& produce);
 
     std::filesystem::path path_;
     FileIdentity seen_;  // the version we last read or wrote

@@ -46,7 +46,7 @@ constexpr std::size_t INLINE_MESSAGE_BYTES = 64 * 1024;
 // A client whose unsent messages pass this is not reading: it is dropped.
 constexpr std::size_t MAX_QUEUED_BYTES = 32 << 20;
 
-using SharedText = std::shared_ptr<const std::string>;
+using SharedFrame = std::shared_ptr<const std::string>;
 
 class WsConnection;
 
@@ -105,7 +105,7 @@ public:
 
 private:
     void accept_next();
-    static void send(WsConnection& client, const SharedText& text);
+    static void send(WsConnection& client, const SharedFrame& text);
 
     ServiceCore& core_;
     asio::io_context io_{1};
@@ -133,7 +133,7 @@ public:
                          });
     }
 
-    void send(SharedText text) {
+    void send(SharedFrame text) {
         if (ending_) return;
         if (!outbox_.empty() && queued_bytes_ + text->size() > MAX_QUEUED_BYTES) {
             diagnostic("[ws] ", "Dropping a client that does not read its messages");
@@ -289,7 +289,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> handshake_;
     std::string accepted_bytes_;  // the upgrade request and what followed it, during the accept
-    std::deque<SharedText> outbox_;
+    std::deque<SharedFrame> outbox_;
     std::size_t queued_bytes_ = 0;
     bool writing_ = false;
     bool ending_ = false;
@@ -308,7 +308,7 @@ void BeastPushChannel::accept_next() {
     });
 }
 
-void BeastPushChannel::send(WsConnection& client, const SharedText& text) { client.send(text); }
+void BeastPushChannel::send(WsConnection& client, const SharedFrame& text) { client.send(text); }
 
 }  // namespace
 
@@ -332,9 +332,13 @@ void start_push_channel(ServiceCore& core, int port) {
 }
 
 void broadcast_ws_message(ServiceCore& core, const ordered_json& message) {
+    broadcast_ws_text(core, [&] { return dump_line(message); });
+}
+
+void broadcast_ws_text(ServiceCore& core, const std::function<std::string()>& serialise) {
     const auto channel = core.state._ws_server.get();
     if (!channel || channel->client_count() == 0) return;
-    channel->send_to_all(dump_line(message));
+    channel->send_to_all(serialise());
 }
 
 }  // namespace zelk

@@ -1,6 +1,7 @@
 #pragma once
 // The WebSocket push channel that keeps every open page live.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,5 +28,7 @@ void _start_ws_server(ServiceCore& core);
 void start_push_channel(ServiceCore& core, int port);
 // Serialises once and posts a send-to-all onto the channel's loop; returns at once.
 void broadcast_ws_message(ServiceCore& core, const nlohmann::ordered_json& message);
+// The same for a message that `serialise` writes, called only when a page is there to get it.
+void broadcast_ws_text(ServiceCore& core, const std::function<std::string()>& serialise);
 
 }  // namespace zelk

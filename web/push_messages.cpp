@@ -1,5 +1,7 @@
 #include "web/push_messages.h"
 
+#include "base/json_file.h"
+
 namespace zelk {
 
 using nlohmann::ordered_json;
@@ -15,14 +17,27 @@ void to_json(ordered_json& json, const InitMessage& message) {
             {"model_name", message.model_name}};
 }
 
+namespace {
+
+// The members after the report, in the order the page has always received them.
+ordered_json after_the_report(const NewSessionMessage& message) {
+    ordered_json rest{{"standby", message.standby},
+                      {"session_id", message.session_id},
+                      {"project_directory", message.project_directory},
+                      {"model_name", message.model_name}};
+    if (message.answered) rest["answered"] = true;
+    return rest;
+}
+
+}  // namespace
+
 void to_json(ordered_json& json, const NewSessionMessage& message) {
-    json = {{"type", "new_session"},
-            {"summary", message.summary},
-            {"standby", message.standby},
-            {"session_id", message.session_id},
-            {"project_directory", message.project_directory},
-            {"model_name", message.model_name}};
-    if (message.answered) json["answered"] = true;
+    json = {{"type", "new_session"}, {"summary", std::string(message.summary)}};
+    for (auto& [key, value] : after_the_report(message).items()) json[key] = std::move(value);
+}
+
+std::string to_line(const NewSessionMessage& message) {
+    return dump_line_with_text({{"type", "new_session"}}, "summary", message.summary, after_the_report(message));
 }
 
 void to_json(ordered_json& json, const TimeoutInfoMessage& message) {

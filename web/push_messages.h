@@ -2,6 +2,7 @@
 // The messages the push channel sends to the page, one type each. Each writes its own JSON:
 // "type" first, then its members in the order the page has always received them.
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,9 +17,10 @@ struct InitMessage {
     std::string model_name;
 };
 
-// A report to show.
+// A report to show. The report is only looked at while the message is written: a report
+// may be hundreds of megabytes, and the line is written straight from it.
 struct NewSessionMessage {
-    std::string summary;
+    std::string_view summary;
     bool standby = false;
     nlohmann::ordered_json session_id;  // null in standby
     std::string project_directory;
@@ -53,6 +55,8 @@ struct PongMessage {};
 
 void to_json(nlohmann::ordered_json& json, const InitMessage& message);
 void to_json(nlohmann::ordered_json& json, const NewSessionMessage& message);
+// The message as one line, the report escaped into it without a copy of its own.
+std::string to_line(const NewSessionMessage& message);
 void to_json(nlohmann::ordered_json& json, const TimeoutInfoMessage& message);
 void to_json(nlohmann::ordered_json& json, const WaitResumedMessage& message);
 void to_json(nlohmann::ordered_json& json, const WaitEndedMessage& message);

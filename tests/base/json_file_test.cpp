@@ -50,6 +50,35 @@ TEST(JsonDump, LineFormSeparatesWithCommaSpaceAndColonSpace) {
     EXPECT_EQ(dump_compact(value), R"({"b":[1,2.5,{"x":null}],"a":"中😀","e":{},"f":[]})");
 }
 
+TEST(JsonDump, AStringAppendedAloneIsWrittenAsTheLineFormWritesIt) {
+    const std::string texts[] = {
+        "", "plain", "\" \\ / \b \f \n \r \t", std::string("nul \0 and \x01 \x1f \x7f", 17),
+        "中文 😀 é", "bad \xff\xfe cut \xe4\xb8 overlong \xc0\xaf", "\xed\xa0\x80 surrogate",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(ordered_json(text).dump(-1, ' ', true, ordered_json::error_handler_t::replace));
+        std::string out = "head ";
+        append_json_string(text, out);
+        EXPECT_EQ(out, "head " + dump_line(ordered_json(text)));
+    }
+}
+
+TEST(JsonDump, ALineWithATextMemberIsTheLineOfTheWholeObject) {
+    const ordered_json heads[] = {ordered_json::object(), {{"type", "new_session"}}, {{"a", 1}, {"b", {1, "中"}}}};
+    const ordered_json tails[] = {ordered_json::object(), {{"standby", false}, {"model_name", "m 😀"}, {"x", nullptr}}};
+    const std::string texts[] = {"", "报告 \"quoted\" \\ \n\t \x01 😀", "bad \xff\xfe"};
+    for (const auto& head : heads) {
+        for (const auto& tail : tails) {
+            for (const std::string& text : texts) {
+                ordered_json whole = head;
+                whole["summary"] = text;
+                for (const auto& [key, value] : tail.items()) whole[key] = value;
+                EXPECT_EQ(dump_line_with_text(head, "summary", text, tail), dump_line(whole));
+            }
+        }
+    }
+}
+
 TEST(AtomicWrite, ReplacesTheFileWithAPrivateOneAndLeavesNoTemporaryFile) {
     TempDir dir;
     const auto path = dir / "store.json";
