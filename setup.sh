@@ -14,9 +14,10 @@ build_packages=(build-essential cmake pkg-config libboost-dev nlohmann-json3-dev
 # At run time: the browser opener, the export's save dialog and file-manager call, the fonts.
 run_packages=(xdg-utils zenity libglib2.0-bin fonts-noto-cjk fonts-noto-color-emoji)
 # The browser suites and PDF export (chromium, poppler-utils), the window suites under a
-# private X display (xvfb, xauth) whose screenshots imagemagick's `import` takes, and the
-# Thai font the language suite shows.
-test_packages=(chromium poppler-utils xvfb xauth imagemagick fonts-thai-tlwg)
+# private X display (xvfb, xauth) whose screenshots imagemagick's `import` takes, with a
+# window manager (openbox) for minimising and raising and a clipboard owner (xclip) for
+# pasting, and the Thai font the language suite shows.
+test_packages=(chromium poppler-utils xvfb xauth imagemagick openbox xclip fonts-thai-tlwg)
 # clang with libFuzzer and the sanitizers' run-times.
 check_packages=(clang-14 libclang-rt-14-dev)
 

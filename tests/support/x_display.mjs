@@ -62,11 +62,28 @@ export async function findWindow(display, timeout = 15_000) {
 }
 
 // A window manager on the display, for what only one does: minimising and raising.
-export async function startWindowManager(display) {
-  const manager = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
-  const exited = new Promise((resolve) => manager.once('exit', resolve));
-  // It owns the screen's manager selection once it runs.
-  await waitForSelection(display, 'WM_S0', () => manager.exitCode !== null || manager.signalCode !== null);
+// A manager that ends before it owns the screen is started again, twice at most; what it
+// said goes into the error if it never does.
+export async function startWindowManager(display, attempts = 3) {
+  let manager;
+  let exited;
+  let said = '';
+  for (let attempt = 1; ; attempt++) {
+    manager = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'ignore', 'pipe'] });
+    manager.stderr.on('data', (chunk) => { said += chunk; });
+    exited = new Promise((resolve) => manager.once('exit', resolve));
+    // It owns the screen's manager selection once it runs.
+    const ended = () => manager.exitCode !== null || manager.signalCode !== null;
+    try {
+      await waitForSelection(display, 'WM_S0', ended);
+      break;
+    } catch (error) {
+      if (!ended() || attempt === attempts) {
+        manager.kill('SIGTERM');
+        throw new Error(`${error.message}; openbox said: ${said.trim() || 'nothing'} (exit ${manager.exitCode ?? manager.signalCode})`);
+      }
+    }
+  }
   return {
     async stop() {
       if (manager.exitCode === null && manager.signalCode === null) {
