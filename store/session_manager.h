@@ -52,6 +52,10 @@ using ordered_json = nlohmann::ordered_json;
 // waits for that, except current_session_id(), should_create_new() and
 // force_new_conversation(), whose answers a load cannot change (the current conversation
 // is never taken from the file).
+//
+// The definitions live by job: session_manager.cpp loads, finds and reads records;
+// session_transitions.cpp changes them; session_writer.cpp saves; session_merge.cpp takes
+// in another process's file; session_records.h holds the file's layout and record members.
 class SessionManager {
 public:
     explicit SessionManager(std::filesystem::path storage_dir);
