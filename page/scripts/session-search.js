@@ -49,6 +49,9 @@ const SessionSearch = (() => {
     if (text !== SessionList.query) return;  // typed over meanwhile
     failed = !loaded;
     showState();
+    // A new search is a new list, read from its top: left scrolled to the end of the last
+    // one, the list would at once fetch a second page nobody asked for.
+    if (loaded) ['chatSidebarList', 'historyList'].forEach((id) => { const list = Dom.byId(id); if (list) list.scrollTop = 0; });
     // The panel redraws on its own only when it opens; a new search is a new list.
     if (HistoryPanel.visible) HistoryPanel.renderHistoryPanel();
   }

@@ -115,9 +115,13 @@ test('no match is shown in the list and read out; paging goes on within the matc
   assert.ok(ids.every((id) => id.startsWith('e')));
   assert.equal(new Set(ids).size, 130);
 
-  await box.fill('');  // emptied: the whole list at once
+  await box.fill('');  // emptied: the whole list at once, from its top
   await page.waitForFunction(() => document.querySelectorAll('#chatSidebarList .chat-sidebar-entry').length === 100);
   assert.ok((await sidebarIds()).includes('b0000001'));
+  assert.equal(await page.evaluate(() => Dom.byId('chatSidebarList').scrollTop), 0);
+  // Nothing more is fetched until the user scrolls.
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => document.querySelectorAll('#chatSidebarList .chat-sidebar-entry').length), 100);
 });
 
 test('the history panel box searches the same list and shows no match in its own words', async () => {
