@@ -58,22 +58,6 @@ void append_message(ordered_json& record, ordered_json entry) {
     messages.push_back(std::move(entry));
 }
 
-// Estimated decoded size in KB, rounded half to even at one decimal as exactly as the
-// binary value allows (L * 3 / 4 / 1024 is exact in binary).
-double estimated_kb(std::size_t base64_length) {
-    const std::uint64_t quarters = static_cast<std::uint64_t>(base64_length) * 3 * 10;  // tenths * 4096
-    std::uint64_t tenths = quarters / 4096;
-    const std::uint64_t rest = quarters % 4096;
-    if (rest > 2048 || (rest == 2048 && tenths % 2 == 1)) ++tenths;
-    return static_cast<double>(tenths) / 10.0;
-}
-
-ordered_json image_meta(const ImageAttachment& image) {
-    return {{"name", image.name.empty() ? std::string("image") : utf8::repair(image.name)},
-            {"mimeType", utf8::repair(image.mimeType)},
-            {"size_kb", estimated_kb(image.data.size())}};
-}
-
 bool has_status(const RecordFields& fields, std::string_view status) { return fields.status == status; }
 
 bool has_id(const RecordFields& fields, const std::string& id) { return fields.id == id; }
