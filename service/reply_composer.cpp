@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/json_members.h"
-#include "base/json_object_room.h"
 #include "base/text_handover.h"
 #include "base/utf8.h"
 #include "mcp/mcp_server.h"
@@ -202,11 +201,7 @@ ordered_json compose_tool_result(FeedbackResult result, const ordered_json* conv
     content.push_back(mcp::text_content(std::move(text)));
     for (ImageAttachment& image : result.images) {
         if (image.data.empty() || image.mimeType.empty()) continue;
-        ordered_json item = object_with_room(3);
-        item["type"] = "image";
-        item["data"] = std::move(image.data);
-        item["mimeType"] = image.mimeType;
-        content.push_back(std::move(item));
+        content.push_back(image_content(std::move(image)));
     }
     return content;
 }

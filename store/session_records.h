@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "store/feedback_result.h"
 #include "store/record_index.h"
 
 namespace zelk::session_records {
@@ -26,7 +25,5 @@ inline bool has_id(const RecordFields& fields, const std::string& id) { return f
 // A message of the conversation, with room for an image count.
 ordered_json message(const char* role, const std::string& text, const std::string& now);
 void append_message(ordered_json& record, ordered_json entry);
-// The record's entry of "images_meta" for one attached image.
-ordered_json image_meta(const ImageAttachment& image);
 
 }  // namespace zelk::session_records

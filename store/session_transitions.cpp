@@ -6,6 +6,7 @@
 #include "base/json_object_room.h"
 #include "base/local_time.h"
 #include "base/utf8.h"
+#include "store/feedback_result.h"
 #include "store/session_records.h"
 #include "store/title_heuristics.h"
 

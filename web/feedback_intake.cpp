@@ -26,39 +26,6 @@
 namespace zelk {
 namespace {
 
-// The member when present; throws when it is there with another kind.
-std::string* text_member(ordered_json& data, const char* key) {
-    const auto member = data.find(key);
-    if (member == data.end()) return nullptr;
-    if (!member->is_string()) throw std::invalid_argument(std::string("'") + key + "' is not text");
-    return &member->get_ref<std::string&>();
-}
-
-ordered_json* list_member(ordered_json& data, const char* key) {
-    const auto member = data.find(key);
-    if (member == data.end()) return nullptr;
-    if (!member->is_array()) throw std::invalid_argument(std::string("'") + key + "' is not a list");
-    return &*member;
-}
-
-bool is_filled_text(const ordered_json& element, const char* key) {
-    const auto member = element.find(key);
-    return member != element.end() && member->is_string() && !member->get_ref<const std::string&>().empty();
-}
-
-// The image data is moved out of the message, not copied.
-std::vector<ImageAttachment> filter_images(ordered_json* images) {
-    std::vector<ImageAttachment> kept;
-    if (!images) return kept;
-    for (ordered_json& image : *images) {
-        if (!image.is_object() || !is_filled_text(image, "data") || !is_filled_text(image, "mimeType")) continue;
-        const auto name = image.find("name");
-        kept.push_back({std::move(image["data"].get_ref<std::string&>()), image["mimeType"].get<std::string>(),
-                        name != image.end() && name->is_string() ? name->get<std::string>() : "image"});
-    }
-    return kept;
-}
-
 // The sent name with every slash and backslash made an underscore; names that could still
 // address something other than a plain file are refused.
 std::string safe_file_name(const std::string& name) {
@@ -99,13 +66,10 @@ std::filesystem::path claim_upload_path(const std::filesystem::path& uploads_dir
 
 // The data is decoded where it lies in the message, so a file costs no second copy.
 UploadedFile save_one_file(const std::filesystem::path& uploads_dir, ordered_json& entry) {
-    const auto& name = entry["name"];
-    if (!name.is_string()) throw std::invalid_argument("file name is not text");
-    if (!entry["data"].is_string()) throw std::invalid_argument("file data is not text");
-    std::string& bytes = entry["data"].get_ref<std::string&>();
+    const SentFile sent = read_sent_file(entry);
+    std::string& bytes = *sent.data;
     decode_base64_in_place(bytes);
-    const std::string sent_name = name.get<std::string>();
-    const auto path = claim_upload_path(uploads_dir, safe_file_name(sent_name));
+    const auto path = claim_upload_path(uploads_dir, safe_file_name(sent.name));
     errno = 0;
     const bool written = write_file_atomically(path, bytes);
     const auto size = static_cast<std::int64_t>(bytes.size());
@@ -117,9 +81,7 @@ UploadedFile save_one_file(const std::filesystem::path& uploads_dir, ordered_jso
         throw std::runtime_error(std::string("cannot write ") + path.string() +
                                  (error ? std::string(": ") + std::strerror(error) : std::string()));
     }
-    const auto mime = entry.find("mimeType");
-    return {sent_name, path.string(),
-            mime != entry.end() && mime->is_string() ? mime->get<std::string>() : "application/octet-stream", size};
+    return {sent.name, path.string(), sent.mimeType, size};
 }
 
 std::string sent_name_text(const ordered_json& entry) {
@@ -171,17 +133,8 @@ std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uplo
     return saved;
 }
 
-ReplyMembers reply_members(ordered_json& data) {
-    if (!data.is_object()) throw std::invalid_argument("the reply is not a JSON object");
-    return {text_member(data, "feedback"), list_member(data, "images"), list_member(data, "files"),
-            text_member(data, "history_context")};
-}
-
 FeedbackResult build_feedback_result(ServiceCore& core, const ReplyMembers& members) {
-    FeedbackResult result;
-    if (members.feedback) result.feedback = std::move(*members.feedback);
-    if (members.history_context) result.history_context = std::move(*members.history_context);
-    result.images = filter_images(members.images);
+    FeedbackResult result = take_reply(members);
     if (members.files)
         result.files = _save_uploaded_files(core._storage_dir / "uploads", std::move(*members.files), &result.unsaved_files);
     return result;

@@ -22,18 +22,9 @@ inline constexpr std::uint64_t MAX_REPLY_BYTES = std::uint64_t{512} << 20;
 
 inline constexpr const char* FEEDBACK_PENDING_MESSAGE = "AI 当前未连接，消息已暂存";
 
-// The members of a reply message, still inside it; absent ones are null. Throws
-// std::invalid_argument when the message is not an object or a member has the wrong kind.
-struct ReplyMembers {
-    std::string* feedback;
-    nlohmann::ordered_json* images;
-    nlohmann::ordered_json* files;
-    std::string* history_context;
-};
-ReplyMembers reply_members(nlohmann::ordered_json& data);
-
-// Builds the reply, moving the texts and attachments out of the message (files are decoded
-// in place and saved). Files that cannot be kept are left out and named in `unsaved_files`.
+// Builds the reply, moving the texts and images out of the message (take_reply) and saving
+// its files, each decoded in place. Files that cannot be kept are left out and named in
+// `unsaved_files`.
 FeedbackResult build_feedback_result(ServiceCore& core, const ReplyMembers& members);
 // The same from a whole message; throws as reply_members does.
 FeedbackResult build_feedback_result(ServiceCore& core, nlohmann::ordered_json data);
