@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <vector>
 #include <system_error>
@@ -146,33 +147,39 @@ std::string dump_line(const ordered_json& value, bool ascii_only) {
     return out;
 }
 
+namespace {
+
+// The library writes valid UTF-8 as it stands but for the ASCII characters it escapes;
+// what it writes for each of those is asked of it once, so that a text is copied in runs.
+const std::array<std::string, 128>& library_escapes() {
+    static const std::array<std::string, 128> table = [] {
+        std::array<std::string, 128> escapes;
+        for (std::size_t c = 0; c < escapes.size(); ++c) {
+            const std::string written = dump_scalar(ordered_json(std::string(1, static_cast<char>(c))), false);
+            if (written.size() != 3) escapes[c] = written.substr(1, written.size() - 2);
+        }
+        return escapes;
+    }();
+    return table;
+}
+
+}  // namespace
+
 void append_json_string(std::string_view text, std::string& out) {
     if (!utf8::is_valid(text)) {
         out += dump_scalar(ordered_json(std::string(text)), false);  // repaired as the serialiser does it
         return;
     }
-    static constexpr char HEX[] = "0123456789abcdef";
+    const auto& escapes = library_escapes();
     out.reserve(out.size() + text.size() + 2);
     out += '"';
     std::size_t plain_from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (c >= escapes.size() || escapes[c].empty()) continue;
         out.append(text, plain_from, i - plain_from);
+        out += escapes[c];
         plain_from = i + 1;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                out += "\\u00";
-                out += HEX[c >> 4];
-                out += HEX[c & 0xF];
-        }
     }
     out.append(text, plain_from);
     out += '"';

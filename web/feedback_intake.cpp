@@ -50,7 +50,7 @@ constexpr std::size_t TEMPORARY_EXTRA = 1 + 11;
 // file made here is replaced by the content afterwards.
 std::filesystem::path claim_upload_path(const std::filesystem::path& uploads_dir, const std::string& safe_name) {
     const std::string stamp = std::to_string(unix_millis());
-    const std::string stored_name = _shortened_file_name(safe_name, STORED_NAME_MAX - PREFIX_MAX - TEMPORARY_EXTRA);
+    const std::string stored_name = shortened_file_name(safe_name, STORED_NAME_MAX - PREFIX_MAX - TEMPORARY_EXTRA);
     for (int attempt = 1;; ++attempt) {
         const std::string prefix = attempt == 1 ? stamp : stamp + "-" + std::to_string(attempt);
         const auto path = uploads_dir / (prefix + "_" + stored_name);
@@ -91,7 +91,7 @@ std::string sent_name_text(const ordered_json& entry) {
 
 }  // namespace
 
-std::string _shortened_file_name(const std::string& name, std::size_t max_bytes) {
+std::string shortened_file_name(const std::string& name, std::size_t max_bytes) {
     if (name.size() <= max_bytes) return name;
     // The extension is kept whole when it leaves at least half for the rest of the name;
     // a longer "extension" is just more of the name.

@@ -38,7 +38,7 @@ std::vector<UploadedFile> _save_uploaded_files(const std::filesystem::path& uplo
 
 // The name cut to at most `max_bytes` bytes, never inside a character, keeping its
 // extension; the stored file's name, which the time prefix must still fit beside.
-std::string _shortened_file_name(const std::string& name, std::size_t max_bytes);
+std::string shortened_file_name(const std::string& name, std::size_t max_bytes);
 
 // The hand-over: to the waiting call (one step in RunState) or into the pending slot.
 Delivery deliver_feedback(ServiceCore& core, FeedbackResult result);

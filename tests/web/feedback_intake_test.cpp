@@ -227,7 +227,7 @@ TEST(FeedbackIntake, ShortenedFileNamesStayWithinTheLimit) {
         {".bashrc_long", 8, ".bashrc_"},      // a leading dot starts no extension
         {"ab.cdefgh", 6, "ab.cde"},           // an extension over half the limit is cut as the name
     };
-    for (const Case& c : cases) EXPECT_EQ(_shortened_file_name(c.name, c.limit), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(shortened_file_name(c.name, c.limit), c.expected) << c.name;
 }
 
 TEST_F(FeedbackIntakeTest, RepliesWithoutAWaitingCallAreQueuedAndTheLatestWins) {
