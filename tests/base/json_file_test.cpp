@@ -51,8 +51,9 @@ TEST(JsonDump, LineFormSeparatesWithCommaSpaceAndColonSpace) {
 }
 
 TEST(JsonDump, AStringAppendedAloneIsWrittenAsTheLineFormWritesIt) {
+    static constexpr char WITH_NUL[] = "nul \0 and \x01 \x1f \x7f";
     const std::string texts[] = {
-        "", "plain", "\" \\ / \b \f \n \r \t", std::string("nul \0 and \x01 \x1f \x7f", 17),
+        "", "plain", "\" \\ / \b \f \n \r \t", std::string(WITH_NUL, sizeof WITH_NUL - 1),
         "中文 😀 é", "bad \xff\xfe cut \xe4\xb8 overlong \xc0\xaf", "\xed\xa0\x80 surrogate",
     };
     for (const std::string& text : texts) {
