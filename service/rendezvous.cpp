@@ -12,8 +12,6 @@
 #include "service/reply_composer.h"
 #include "service/zelk_back_arguments.h"
 #include "core/service_core.h"
-#include "base/json_file.h"
-#include "base/json_members.h"
 #include "base/local_time.h"
 #include "web/http_server.h"
 #include "web/port_discovery.h"
