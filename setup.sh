@@ -2,7 +2,9 @@
 # Set-up for a fresh Debian 12 machine. Safe to run again: it only does what is missing.
 #   ./setup.sh        install what is missing, build, and start the program
 #   ./setup.sh test   install what is missing, build, and run every suite (C++, Node, browser, window)
-#   ./setup.sh check  the C++ suites under the sanitizers, and the fuzz targets (bounded, seeded)
+#   ./setup.sh check  the C++ suites under the sanitizers, the fuzz targets (bounded, seeded),
+#                     and the Windows build's suites under Wine
+#   ./setup.sh windows  cross-build mcp-ai-zelk.exe and its C++ suites for Windows
 set -euo pipefail
 cd "$(dirname "$0")"
 mode="${1:-start}"
@@ -20,6 +22,9 @@ run_packages=(xdg-utils zenity libglib2.0-bin fonts-noto-cjk fonts-noto-color-em
 test_packages=(chromium poppler-utils xvfb xauth imagemagick openbox xclip fonts-thai-tlwg)
 # clang with libFuzzer and the sanitizers' run-times.
 check_packages=(clang-14 libclang-rt-14-dev)
+# The Windows build: the MinGW-w64 cross compilers (the -posix flavour has std::thread), Wine
+# to run what they build, and dpkg-dev to unpack the libraries' Debian source packages.
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev)
 
 install_missing() {
   local missing=() sudo=""
@@ -84,7 +89,7 @@ export TSAN_OPTIONS="second_deadlock_stack=1"
 address_sanitizer_build() {
   cmake -S . -B "$checked_dir" "${sanitizer_flags[@]}" -DCMAKE_CXX_COMPILER=clang++-14 -DZELK_FUZZ=ON \
     -DZELK_SANITIZE=address,undefined >/dev/null
-  local suites=(base_tests store_tests core_tests mcp_tests desktop_tests web_tests service_tests) fuzzers=()
+  local suites=(platform_tests base_tests store_tests core_tests mcp_tests desktop_tests web_tests service_tests) fuzzers=()
   for source in fuzz/*_fuzz.cpp; do fuzzers+=("$(basename "$source" .cpp)"); done
   cmake --build "$checked_dir" -j2 --target "${suites[@]}" "${fuzzers[@]}"
 }
@@ -113,6 +118,73 @@ place_logo() {
   fi
 }
 
+# The Windows build's libraries, built from Debian's own sources with the cross compilers
+# into a prefix of the build tree: PCRE2 (10.42-1, the release's revision: the security
+# revision's source is not served) and simdjson from their source packages, GoogleTest from
+# the sources libgtest-dev installs. The source packages come through a private apt state
+# in the build tree, so the machine's apt configuration and lists stay as they are.
+windows_dir="$build_dir-windows"
+windows_deps="$PWD/$windows_dir/deps"
+windows_toolchain="$PWD/cmake/mingw-w64.cmake"
+
+windows_dependencies() {
+  local work="$PWD/$windows_dir/deps-build"
+  [ -f "$windows_deps/.complete" ] && return 0
+  rm -rf "$work" "$windows_deps"
+  mkdir -p "$work/apt/lists/partial" "$work/src" "$windows_deps/include"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    >"$work/apt/sources.list"
+  local apt_options=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache" -o Debug::NoLocking=1
+    -o APT::Sandbox::User=root)
+  apt-get -qq "${apt_options[@]}" update
+  (cd "$work/src" && apt-get -qq "${apt_options[@]}" source pcre2=10.42-1 simdjson=3.0.1-1 >/dev/null 2>&1)
+  local cross=(-DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX="$windows_deps" -DBUILD_SHARED_LIBS=OFF)
+  cmake -S "$work/src/pcre2-10.42" -B "$work/pcre2" "${cross[@]}" -DPCRE2_SUPPORT_UNICODE=ON \
+    -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_JIT=ON >/dev/null
+  cmake --build "$work/pcre2" -j2 --target install >/dev/null
+  cmake -S "$work/src/simdjson-3.0.1" -B "$work/simdjson" "${cross[@]}" -DSIMDJSON_DEVELOPER_MODE=OFF >/dev/null
+  cmake --build "$work/simdjson" -j2 --target install >/dev/null
+  cmake -S /usr/src/googletest -B "$work/googletest" "${cross[@]}" -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$work/googletest" -j2 --target install >/dev/null
+  # Header-only libraries serve both builds as they are.
+  ln -sfn /usr/include/nlohmann "$windows_deps/include/nlohmann"
+  ln -sfn /usr/include/boost "$windows_deps/include/boost"
+  mkdir -p "$windows_deps/share/cmake"
+  cp -r /usr/share/cmake/nlohmann_json "$windows_deps/share/cmake/"
+  rm -rf "$work"
+  touch "$windows_deps/.complete"
+}
+
+windows_build() {
+  windows_dependencies
+  # A test's own wine prefix and the link of a test's discovery each start Wine: one
+  # wineserver kept running for the whole build and run saves seconds a test.
+  start_wine
+  cmake -S . -B "$windows_dir" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DZELK_WINDOWS_DEPS="$windows_deps" \
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DZELK_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$windows_dir" -j2
+}
+
+# Wine with a prefix of the build tree's own, so that no other Wine user of the machine is
+# touched, its server started once and kept for the run.
+export WINEPREFIX="$PWD/$windows_dir/wine" WINEDEBUG=-all
+start_wine() {
+  mkdir -p "$WINEPREFIX"
+  /usr/lib/wine/wineserver -p
+  /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
+}
+stop_wine() { /usr/lib/wine/wineserver -k 2>/dev/null || true; }
+
+windows_suites() {
+  start_wine
+  local status=0
+  ctest --test-dir "$windows_dir" --output-on-failure -j2 --timeout 900 || status=$?
+  stop_wine
+  return $status
+}
+
 case "$mode" in
   start)
     install_missing "${build_packages[@]}" "${run_packages[@]}"
@@ -136,9 +208,17 @@ case "$mode" in
     stage "thread sanitizer build" thread_sanitizer_build
     run_stage "suites under the thread sanitizer" \
       ctest --test-dir "$threaded_dir" --output-on-failure -j2 --timeout 900 -L concurrency
+    stage "install the Windows toolchain" install_missing "${windows_packages[@]}"
+    stage "Windows build" windows_build
+    run_stage "Windows suites under Wine" windows_suites
+    ;;
+  windows)
+    stage "install" install_missing "${build_packages[@]}" "${windows_packages[@]}"
+    stage "Windows build" windows_build
+    echo "[setup] built $windows_dir/mcp-ai-zelk.exe" >&2
     ;;
   *)
-    echo "usage: $0 [test | check]" >&2
+    echo "usage: $0 [test | check | windows]" >&2
     exit 2
     ;;
 esac

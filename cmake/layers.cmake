@@ -25,12 +25,25 @@ function(zelk_target_options target)
     BOOST_ASIO_NO_DEPRECATED BOOST_BEAST_USE_STD_STRING_VIEW)
 endfunction()
 
+# zelk_platform_sources(<out> <folder>): the folder's sources for the target system. A piece
+# that differs by system lives in a pair, <name>_posix.cpp and <name>_windows.cpp, behind
+# one header; the other system's half is left out.
+function(zelk_platform_sources out folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_windows\\.cpp$")
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # zelk_layer(<folder> BELOW <folder>... LINKS <target>...): the library zelk_<folder> from
 # the folder's sources. BELOW lists every folder it may include (transitively, too).
 function(zelk_layer folder)
   cmake_parse_arguments(LAYER "" "" "BELOW;LINKS" ${ARGN})
   zelk_include_view(${folder} ${folder} ${LAYER_BELOW})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  zelk_platform_sources(sources ${folder})
   add_library(zelk_${folder} STATIC ${sources})
   target_include_directories(zelk_${folder} PRIVATE ${ZELK_LAYER_VIEWS}/${folder})
   target_link_libraries(zelk_${folder} PUBLIC ${LAYER_LINKS})

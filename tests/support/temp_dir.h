@@ -1,20 +1,38 @@
 #pragma once
 // Scratch directories and environment overrides for the tests.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "base/environment.h"
 
 namespace zelk::testing {
 
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelk-store-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        // A new folder of a random name, made by us alone (create_directory fails on an
+        // existing one), owner-only as the store wants its folders.
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char name[32];
+            std::snprintf(name, sizeof name, "zelk-store-%012llx",
+                          static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+            const auto candidate = std::filesystem::temp_directory_path() / name;
+            if (std::filesystem::create_directory(candidate)) {
+                std::filesystem::permissions(candidate, std::filesystem::perms::owner_all);
+                path_ = candidate;
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a scratch folder");
     }
     ~TempDir() {
         std::error_code ignored;
@@ -34,18 +52,18 @@ private:
 class ScopedEnv {
 public:
     ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) old_ = old;
+        old_ = environment_value(name_.c_str());
         if (value) {
-            setenv(name_.c_str(), value->c_str(), 1);
+            set_environment_value(name_.c_str(), *value);
         } else {
-            unsetenv(name_.c_str());
+            unset_environment_value(name_.c_str());
         }
     }
     ~ScopedEnv() {
         if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
+            set_environment_value(name_.c_str(), *old_);
         } else {
-            unsetenv(name_.c_str());
+            unset_environment_value(name_.c_str());
         }
     }
     ScopedEnv(const ScopedEnv&) = delete;
@@ -56,9 +74,18 @@ private:
     std::optional<std::string> old_;
 };
 
+// fopen of a path on every system (Windows opens its paths by their wide names).
+inline FILE* open_file(const std::filesystem::path& path, const char* mode) {
+#ifdef _WIN32
+    return ::_wfopen(path.c_str(), std::wstring(mode, mode + std::strlen(mode)).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
 inline std::string read_text(const std::filesystem::path& path) {
     std::string content;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    if (FILE* file = open_file(path, "rb")) {
         char buffer[65536];
         for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) content.append(buffer, got);
         std::fclose(file);
@@ -67,7 +94,7 @@ inline std::string read_text(const std::filesystem::path& path) {
 }
 
 inline void write_text(const std::filesystem::path& path, const std::string& content) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = open_file(path, "wb");
     if (!file) throw std::runtime_error("cannot write " + path.string());
     std::fwrite(content.data(), 1, content.size(), file);
     std::fclose(file);
