@@ -1,8 +1,5 @@
 #include "store/vscode_bridge.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -10,11 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/environment.h"
 #include "base/json_file.h"
 #include "base/json_truthiness.h"
 #include "store/storage_dir.h"
 #include "base/unicode_regex.h"
 #include "base/utf8.h"
+#include "base/utf8_path.h"
 
 namespace zelk {
 namespace {
@@ -26,12 +25,7 @@ std::mutex& write_mutex() {
     return mutex;
 }
 
-std::string non_empty_env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// Any line-end convention reads as "\n".
+// Any line-end convention reads as "\n"; the file is written with the system's.
 std::string with_unix_line_ends(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -53,6 +47,20 @@ std::optional<std::string> read_settings_text(const std::filesystem::path& path)
     return with_unix_line_ends(*bytes);
 }
 
+std::string with_line_ends(std::string_view text, std::string_view line_end) {
+    if (line_end == "\n") return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n') {
+            out += line_end;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // The editor owns the file: keep its permissions and write through a symbolic link
 // to the real file, so a linked settings file stays linked.
 bool replace_settings_text(const std::filesystem::path& path, std::string_view text) {
@@ -66,7 +74,7 @@ bool replace_settings_text(const std::filesystem::path& path, std::string_view t
         mode = std::filesystem::status(target, error).permissions();
         if (error) return false;
     }
-    return write_file_atomically(target, text, mode);
+    return write_file_atomically(target, with_line_ends(text, settings_line_end()), mode);
 }
 
 // The editor reads its settings as JSON with comments and trailing commas. Comments are
@@ -178,23 +186,13 @@ bool reads_as_asked(const nlohmann::ordered_json& before, std::string_view candi
 
 std::string _get_vscode_settings_path() {
     std::filesystem::path base;
-    if (const std::string appdata = non_empty_env("APPDATA"); !appdata.empty()) {
-        base = appdata;
+    if (const auto appdata = nonempty_environment_value("APPDATA")) {
+        base = path_from_utf8(*appdata);
     } else {
-        const std::filesystem::path home = home_dir();
-#if defined(__APPLE__)
-        if (!home.empty()) base = home / "Library" / "Application Support";
-#else
-        const std::string config = non_empty_env("XDG_CONFIG_HOME");
-        if (!config.empty()) {
-            base = config;
-        } else if (!home.empty()) {
-            base = home / ".config";
-        }
-#endif
+        base = editor_config_dir_without_appdata();
     }
     if (base.empty()) return {};
-    return (base / "Code" / "User" / "settings.json").string();
+    return utf8_from_path(base / "Code" / "User" / "settings.json");
 }
 
 std::string _strip_json_comments(std::string_view text) {
@@ -209,7 +207,7 @@ std::string _strip_json_comments(std::string_view text) {
 
 bool _read_vscode_auto_approve() {
     try {
-        const std::string path = _get_vscode_settings_path();
+        const std::filesystem::path path = path_from_utf8(_get_vscode_settings_path());
         std::error_code error;
         if (path.empty() || !std::filesystem::exists(path, error)) return false;
         const auto text = read_settings_text(path);
@@ -225,7 +223,7 @@ bool _read_vscode_auto_approve() {
 
 bool _write_vscode_auto_approve(bool enabled) {
     try {
-        const std::string path = _get_vscode_settings_path();
+        const std::filesystem::path path = path_from_utf8(_get_vscode_settings_path());
         if (path.empty()) return false;
         std::lock_guard lock(write_mutex());
         std::error_code error;
