@@ -10,6 +10,7 @@
 #include "base/environment.h"
 #include "base/json_file.h"
 #include "base/json_truthiness.h"
+#include "base/system_line_ends.h"
 #include "store/storage_dir.h"
 #include "base/unicode_regex.h"
 #include "base/utf8.h"
@@ -47,20 +48,6 @@ std::optional<std::string> read_settings_text(const std::filesystem::path& path)
     return with_unix_line_ends(*bytes);
 }
 
-std::string with_line_ends(std::string_view text, std::string_view line_end) {
-    if (line_end == "\n") return std::string(text);
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '\n') {
-            out += line_end;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The editor owns the file: keep its permissions and write through a symbolic link
 // to the real file, so a linked settings file stays linked.
 bool replace_settings_text(const std::filesystem::path& path, std::string_view text) {
@@ -74,7 +61,7 @@ bool replace_settings_text(const std::filesystem::path& path, std::string_view t
         mode = std::filesystem::status(target, error).permissions();
         if (error) return false;
     }
-    return write_file_atomically(target, with_line_ends(text, settings_line_end()), mode);
+    return write_file_atomically(target, with_system_line_ends(text), mode);
 }
 
 // The editor reads its settings as JSON with comments and trailing commas. Comments are

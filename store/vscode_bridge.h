@@ -11,9 +11,8 @@ std::string _strip_json_comments(std::string_view text);
 bool _read_vscode_auto_approve();
 bool _write_vscode_auto_approve(bool enabled);
 
-// What differs by system: the folder that holds the editor's per-user folder when APPDATA is
-// unset (empty where only APPDATA counts), and the line end the rewritten file takes.
+// The folder that holds the editor's per-user folder when APPDATA is unset; empty on
+// systems where only APPDATA counts.
 std::filesystem::path editor_config_dir_without_appdata();
-std::string_view settings_line_end();
 
 }  // namespace zelk

@@ -17,6 +17,4 @@ std::filesystem::path editor_config_dir_without_appdata() {
     return {};
 }
 
-std::string_view settings_line_end() { return "\n"; }
-
 }  // namespace zelk

@@ -5,6 +5,4 @@ namespace zelk {
 // APPDATA is where the editor's folder lies on Windows: without it the bridge is inert.
 std::filesystem::path editor_config_dir_without_appdata() { return {}; }
 
-std::string_view settings_line_end() { return "\r\n"; }
-
 }  // namespace zelk
