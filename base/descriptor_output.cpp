@@ -1,8 +1,8 @@
 #include "base/descriptor_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "base/system_file.h"
 
 namespace zelk {
 
@@ -27,10 +27,9 @@ bool DescriptorOutput::flush() {
 
 void DescriptorOutput::write_all(const char* data, std::size_t left) {
     while (left > 0 && error_ == 0) {
-        const ssize_t n = ::write(fd_, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error_ = errno;
+        const std::ptrdiff_t n = write_some(fd_, data, left);
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
             return;
         }
         data += n;
