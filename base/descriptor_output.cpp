@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zelk {
@@ -27,7 +28,8 @@ bool DescriptorOutput::flush() {
 
 void DescriptorOutput::write_all(const char* data, std::size_t left) {
     while (left > 0 && error_ == 0) {
-        const ssize_t n = ::write(fd_, data, left);
+        // In parts a Windows write can count (an unsigned int).
+        const ssize_t n = ::write(fd_, data, std::min<std::size_t>(left, 1u << 30));
         if (n < 0) {
             if (errno == EINTR) continue;
             error_ = errno;
