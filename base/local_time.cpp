@@ -1,6 +1,6 @@
 #include "base/local_time.h"
 
-#include <ctime>
+#include <cstdio>
 
 namespace zelk {
 
@@ -14,8 +14,7 @@ std::string iso_local_timestamp(std::chrono::system_clock::time_point when) {
         seconds_part -= seconds(1);
     }
     const std::time_t time = seconds_part.count();
-    std::tm local{};
-    localtime_r(&time, &local);
+    const std::tm local = local_calendar(time);
     char text[40];
     int size = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
                              local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
@@ -27,8 +26,7 @@ std::string iso_local_timestamp(std::chrono::system_clock::time_point when) {
 
 std::string local_time_text(const char* format) {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = local_calendar(now);
     char text[64];
     const std::size_t size = std::strftime(text, sizeof text, format, &local);
     return std::string(text, size);

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace zelk {
@@ -9,6 +10,10 @@ namespace zelk {
 std::string iso_local_timestamp(std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
 
 std::int64_t unix_millis();
+
+// The calendar fields of a time, in the local time zone or in UTC; safe on any thread.
+std::tm local_calendar(std::time_t time);
+std::tm utc_calendar(std::time_t time);
 
 // The current local time in a strftime format, e.g. "%Y-%m-%d %H:%M:%S".
 std::string local_time_text(const char* format);

@@ -2,17 +2,8 @@
 
 #include "base/utf8.h"
 
-#include <locale.h>
-
-#include <cwctype>
-
 namespace zelk::text {
 namespace {
-
-locale_t unicode_ctype() {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    return locale;
-}
 
 template <typename Predicate>
 std::u32string trim(std::u32string_view s, bool left, bool right, Predicate drop) {
@@ -50,14 +41,13 @@ bool is_space(char32_t c) {
 std::u32string lower(std::u32string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    const locale_t locale = unicode_ctype();
     for (char32_t c : s) {
         if (c < 0x80) {
             out += (c >= U'A' && c <= U'Z') ? c + 32 : c;
         } else if (c == U'\u0130') {
             out += U"i\u0307";  // the one lower-case mapping that is not one to one
         } else {
-            out += locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), locale)) : c;
+            out += lower_code_point(c);
         }
     }
     return out;

@@ -8,6 +8,9 @@ namespace zelk::text {
 
 bool is_space(char32_t c);
 std::u32string lower(std::u32string_view s);
+// The one-to-one lower-case mapping of a character, from the system's Unicode tables; a
+// character without one comes back as it is.
+char32_t lower_code_point(char32_t c);
 
 // Without a set: Unicode white space. With a set: any of its characters.
 std::u32string strip(std::u32string_view s);

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/binary_descriptor.h"
 #include "base/diagnostics.h"
 #include "base/json_input.h"
 #include "mcp/line_transport.h"
@@ -113,6 +114,10 @@ ordered_json McpServer::Session::tool_list(bool with_tasks) const {
 }
 
 void McpServer::run(int in_fd, int out_fd) {
+    // Messages are bytes: a CR added before each line feed, or input cut at a Ctrl-Z, would
+    // break them.
+    use_binary_mode(in_fd);
+    use_binary_mode(out_fd);
     session_->writer = std::make_shared<MessageWriter>(out_fd);
     read_lines(in_fd, [session = session_](std::string_view line) { session->handle_line(line); });
 }

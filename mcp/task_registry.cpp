@@ -1,15 +1,13 @@
 #include "mcp/task_registry.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <system_error>
 #include <utility>
 
+#include "base/local_time.h"
+#include "base/secure_random.h"
 #include "mcp/task_limits.h"
 
 namespace zelk::mcp {
@@ -20,18 +18,10 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using std::chrono::system_clock;
 
-// 128 bits from the kernel's secure source, as 32 hex digits.
+// 128 bits from the system's secure source, as 32 hex digits.
 std::string new_task_id() {
     unsigned char bytes[16];
-    size_t filled = 0;
-    while (filled < sizeof bytes) {
-        ssize_t n = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "getrandom");
-        }
-        filled += static_cast<size_t>(n);
-    }
+    fill_secure_random(bytes, sizeof bytes);
     static constexpr char digits[] = "0123456789abcdef";
     std::string id;
     for (unsigned char byte : bytes) {
@@ -46,8 +36,7 @@ std::string iso_utc(system_clock::time_point when) {
     const auto since_epoch = std::chrono::floor<milliseconds>(when.time_since_epoch());
     const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
     const std::time_t time = seconds.count();
-    std::tm utc{};
-    gmtime_r(&time, &utc);
+    const std::tm utc = utc_calendar(time);
     char text[32];
     const int size = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                                    utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,

@@ -1,14 +1,12 @@
 #include "service/tools.h"
 
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdlib>
 
 #include "service/rendezvous.h"
 #include "service/zelk_back_arguments.h"
+#include "base/environment.h"
 #include "base/json_file.h"
+#include "base/system_facts.h"
 
 namespace zelk {
 
@@ -25,35 +23,25 @@ std::string runtime_version() {
 }
 
 ordered_json env_or_null(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? ordered_json(value) : ordered_json(nullptr);
+    const auto value = environment_value(name);
+    return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
-bool env_non_empty(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
+bool env_non_empty(const char* name) { return nonempty_environment_value(name).has_value(); }
 
 }  // namespace
 
 ordered_json get_system_info() {
-    struct utsname uts {};
-    std::string system, machine;
-    if (uname(&uts) == 0) {
-        system = uts.sysname;
-        machine = uts.machine;
-    }
+    std::string system = system_name();
     for (char& c : system) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
 
     ordered_json info = ordered_json::object();
     info["平台"] = system;
-    info["架构"] = machine;
+    info["架构"] = machine_name();
     info["版本"] = SYSTEM_VERSION;
     info["运行时"] = RUNTIME_NAME;
     info[std::string(RUNTIME_NAME) + "版本"] = runtime_version();
-    info["主机名"] = host;
+    info["主机名"] = host_name();
     info["WSL 环境"] = env_non_empty("WSL_DISTRO_NAME");
     info["远程环境"] = env_non_empty("SSH_CLIENT") || env_non_empty("SSH_CONNECTION");
     info["界面类型"] = "Web UI";

@@ -1,7 +1,6 @@
 #include "web/http_server.h"
 
-#include <sys/socket.h>
-
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,6 +23,7 @@
 #include "web/push_channel.h"
 #include "web/loopback_listener.h"
 #include "web/request_guard.h"
+#include "web/socket_wait.h"
 
 namespace zelk {
 namespace {
@@ -53,9 +53,10 @@ public:
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             stopping_ = true;
-            // Wakes the blocked accept and every blocked read; the threads then leave.
-            ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
-            for (const auto& [fd, connection] : connections_) ::shutdown(fd, SHUT_RDWR);
+            // Wakes the waiting accept and every waiting read; the threads then leave.
+            accept_stop_ = true;
+            shut_down_socket(acceptor_.native_handle());
+            for (auto& [fd, connection] : connections_) end_early(fd, connection);
         }
         if (accept_thread_.joinable()) accept_thread_.join();
         std::unique_lock lock(mutex_);
@@ -67,20 +68,33 @@ public:
 private:
     using clock = std::chrono::steady_clock;
 
-    // What the server knows of each open connection, by its descriptor.
+    // What the server knows of each open connection, by its socket.
     struct OpenConnection {
         bool awaiting_header = true;  // between requests, or part-way through a header
         clock::time_point since = clock::now();
         bool evicted = false;  // shut down to make room; its thread is on its way out
+        std::atomic<bool> stop{false};  // ends its thread's waits
     };
 
+    // Under the lock.
+    static void end_early(SocketHandle fd, OpenConnection& connection) {
+        connection.stop = true;
+        shut_down_socket(fd);
+    }
+
     void accept_loop() {
+        beast::error_code error;
+        // Accepts never block: the wait before each is the one a stop ends.
+        acceptor_.non_blocking(true, error);
         for (;;) {
             tcp::socket socket(io_);
-            beast::error_code error;
-            acceptor_.accept(socket, error);
+            if (wait_for_socket(acceptor_.native_handle(), SocketEvent::readable, std::chrono::milliseconds::max(),
+                                accept_stop_, error))
+                acceptor_.accept(socket, error);
             std::unique_lock lock(mutex_);
             if (stopping_) return;
+            if (error == asio::error::would_block || error == asio::error::try_again) continue;  // taken back
+            if (!error) socket.non_blocking(false, error);
             if (error) {
                 // Out of descriptors or a similar passing failure: let the system breathe.
                 lock.unlock();
@@ -93,14 +107,14 @@ private:
                 socket.close(error);
                 continue;
             }
-            const int fd = socket.native_handle();
-            connections_[fd] = OpenConnection{};
+            const SocketHandle fd = socket.native_handle();
+            OpenConnection& open = connections_.try_emplace(fd).first->second;
             lock.unlock();
             auto connection = std::make_unique<tcp::socket>(std::move(socket));
             try {
-                std::thread([this, fd, connection = std::move(connection)]() mutable {
+                std::thread([this, fd, &open, connection = std::move(connection)]() mutable {
                     try {
-                        serve_connection(*connection);
+                        serve_connection(*connection, open.stop);
                     } catch (const std::exception& e) {  // out of memory, most likely: this request only
                         diagnostic("[http] ", std::string("Connection ended: ") + e.what());
                     }
@@ -122,13 +136,13 @@ private:
                 (oldest == connections_.end() || it->second.since < oldest->second.since))
                 oldest = it;
         if (oldest == connections_.end()) return false;
-        ::shutdown(oldest->first, SHUT_RDWR);
+        end_early(oldest->first, oldest->second);
         oldest->second.evicted = true;
         ++evicted_;
         return true;
     }
 
-    void set_awaiting_header(int fd, bool awaiting) {
+    void set_awaiting_header(SocketHandle fd, bool awaiting) {
         std::lock_guard lock(mutex_);
         OpenConnection& connection = connections_.at(fd);
         connection.awaiting_header = awaiting;
@@ -137,7 +151,7 @@ private:
 
     // The last touch of the server by a connection thread: once the count drops, stop() may
     // return and the server be destroyed, so the socket goes first, under the lock.
-    void end_connection(int fd, std::unique_ptr<tcp::socket>& connection) {
+    void end_connection(SocketHandle fd, std::unique_ptr<tcp::socket>& connection) {
         std::lock_guard lock(mutex_);
         if (connections_.at(fd).evicted) --evicted_;
         connections_.erase(fd);
@@ -146,12 +160,12 @@ private:
     }
 
     // Serves the requests of one connection in turn until the client, an error, a silence
-    // longer than the idle limit or a request too slow to arrive ends it.
-    void serve_connection(tcp::socket& socket) {
+    // longer than the idle limit, a request too slow to arrive or `stop` ends it.
+    void serve_connection(tcp::socket& socket, const std::atomic<bool>& stop) {
         beast::error_code error;
         socket.set_option(tcp::no_delay(true), error);
-        const int fd = socket.native_handle();
-        IdleLimitedStream stream(socket, limits_.http_idle);
+        const SocketHandle fd = socket.native_handle();
+        IdleLimitedStream stream(socket, limits_.http_idle, stop);
         beast::flat_buffer buffer;
         for (;;) {
             http::request_parser<http::string_body> parser;
@@ -232,9 +246,10 @@ private:
     std::thread accept_thread_;
     std::mutex mutex_;
     std::condition_variable all_connections_ended_;
-    std::unordered_map<int, OpenConnection> connections_;
+    std::unordered_map<SocketHandle, OpenConnection> connections_;
     std::size_t evicted_ = 0;
     bool stopping_ = false;
+    std::atomic<bool> accept_stop_{false};
     BodyBudget bodies_{limits_.http_body_bytes_in_flight};
 };
 

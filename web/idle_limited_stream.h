@@ -2,16 +2,16 @@
 // A blocking socket for Beast's synchronous reads and writes that gives up when nothing moves
 // for a while, so a silent or half-sent request cannot hold its thread forever. Reads may be
 // held to a deadline, or to a minimum average rate, that a trickle of bytes cannot stretch.
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/system/system_error.hpp>
+
+#include "web/socket_wait.h"
 
 namespace zelk {
 
@@ -21,7 +21,9 @@ public:
     using executor_type = socket_type::executor_type;
     using clock = std::chrono::steady_clock;
 
-    IdleLimitedStream(socket_type& socket, std::chrono::milliseconds idle) : socket_(socket), idle_(idle) {}
+    // Waits end early, with operation_aborted, once `stop` is set.
+    IdleLimitedStream(socket_type& socket, std::chrono::milliseconds idle, const std::atomic<bool>& stop)
+        : socket_(socket), idle_(idle), stop_(stop) {}
 
     executor_type get_executor() { return socket_.get_executor(); }
 
@@ -44,14 +46,14 @@ public:
 
     template <class Buffers>
     std::size_t read_some(const Buffers& buffers, boost::system::error_code& error) {
-        if (!ready(POLLIN, read_deadline(), error)) return 0;
+        if (!ready(SocketEvent::readable, read_deadline(), error)) return 0;
         const std::size_t n = socket_.read_some(buffers, error);
         pace_.bytes += n;
         return n;
     }
     template <class Buffers>
     std::size_t write_some(const Buffers& buffers, boost::system::error_code& error) {
-        return ready(POLLOUT, clock::time_point::max(), error) ? socket_.write_some(buffers, error) : 0;
+        return ready(SocketEvent::writable, clock::time_point::max(), error) ? socket_.write_some(buffers, error) : 0;
     }
     template <class Buffers>
     std::size_t read_some(const Buffers& buffers) {
@@ -81,34 +83,23 @@ private:
         return pace_.start + std::chrono::duration_cast<clock::duration>(credit);
     }
 
-    // Waits until the socket is ready for `events`; a shutdown of the socket wakes it, too.
-    bool ready(short events, clock::time_point deadline, boost::system::error_code& error) {
-        pollfd entry{socket_.native_handle(), events, 0};
-        for (;;) {
-            auto wait = idle_;
-            if (deadline != clock::time_point::max()) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
-                if (left.count() <= 0) {
-                    error = boost::asio::error::timed_out;
-                    return false;
-                }
-                wait = std::min(left, idle_);
-            }
-            const int n = ::poll(&entry, 1, static_cast<int>(wait.count()));
-            if (n > 0) return true;
-            if (n == 0) {
+    // Waits until the socket is ready for `event`, within the idle limit and the deadline.
+    bool ready(SocketEvent event, clock::time_point deadline, boost::system::error_code& error) {
+        auto wait = idle_;
+        if (deadline != clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+            if (left.count() <= 0) {
                 error = boost::asio::error::timed_out;
                 return false;
             }
-            if (errno != EINTR) {
-                error = boost::system::error_code(errno, boost::system::system_category());
-                return false;
-            }
+            wait = std::min(left, idle_);
         }
+        return wait_for_socket(socket_.native_handle(), event, wait, stop_, error);
     }
 
     socket_type& socket_;
     std::chrono::milliseconds idle_;
+    const std::atomic<bool>& stop_;
     Pace pace_;
 };
 

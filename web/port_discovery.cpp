@@ -1,76 +1,50 @@
 #include "web/port_discovery.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <vector>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
 #include "base/json_file.h"
 #include "store/storage_dir.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
+#include "base/utf8_path.h"
 #include "base/diagnostics.h"
 
 namespace zelk {
 namespace {
 
-constexpr int PROBE_TIMEOUT_MS = 2000;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
 
-sockaddr_in loopback_address(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    return address;
-}
+constexpr std::chrono::milliseconds PROBE_TIMEOUT{2000};
 
-// Closes the descriptor whatever way the scope is left.
-struct SocketHandle {
-    int fd;
-    explicit SocketHandle(int fd) : fd(fd) {}
-    ~SocketHandle() {
-        if (fd >= 0) ::close(fd);
-    }
-    SocketHandle(const SocketHandle&) = delete;
-    SocketHandle& operator=(const SocketHandle&) = delete;
-};
-
-int open_tcp_socket() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "socket");
-    return fd;
+tcp::endpoint loopback_endpoint(int port) {
+    return {asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)};
 }
 
 // 0 when something accepted the connection within the limit, else the error code.
 int probe_loopback_port(int port) {
-    SocketHandle socket(open_tcp_socket());
-    ::fcntl(socket.fd, F_SETFL, ::fcntl(socket.fd, F_GETFL) | O_NONBLOCK);
-    const sockaddr_in address = loopback_address(port);
-    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return 0;
-    if (errno != EINPROGRESS) return errno;
-    pollfd waiting{socket.fd, POLLOUT, 0};
-    const int ready = ::poll(&waiting, 1, PROBE_TIMEOUT_MS);
-    if (ready == 0) return ETIMEDOUT;
-    if (ready < 0) return errno;
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
-    return error;
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    beast::error_code result = asio::error::timed_out;
+    stream.expires_after(PROBE_TIMEOUT);
+    stream.async_connect(loopback_endpoint(port), [&](beast::error_code error) { result = error; });
+    io.run();
+    if (result == beast::error::timeout) return asio::error::timed_out;
+    return result.value();
 }
 
 // Decimal digits with an optional sign, as the file is written; anything else is refused.
@@ -88,14 +62,9 @@ int parse_port(const std::string& text) {
 }  // namespace
 
 int get_free_port() {
-    SocketHandle socket(open_tcp_socket());
-    sockaddr_in address = loopback_address(0);
-    if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        throw std::system_error(errno, std::generic_category(), "bind");
-    socklen_t length = sizeof address;
-    if (::getsockname(socket.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::system_error(errno, std::generic_category(), "getsockname");
-    return ntohs(address.sin_port);
+    asio::io_context io;
+    tcp::acceptor acceptor(io, loopback_endpoint(0));
+    return acceptor.local_endpoint().port();
 }
 
 void _write_port_file(const std::filesystem::path& port_file, int port) {
@@ -109,24 +78,32 @@ void _write_port_file(const std::filesystem::path& port_file, int port) {
 
 bool serves_our_page(int port) {
     try {
-        SocketHandle socket(open_tcp_socket());
-        const timeval limit{PROBE_TIMEOUT_MS / 1000, (PROBE_TIMEOUT_MS % 1000) * 1000};
-        ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        ::setsockopt(socket.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        const sockaddr_in address = loopback_address(port);
-        if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
-        const std::string request = "GET /api/session-status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                    "\r\nConnection: close\r\n\r\n";
-        if (::send(socket.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
-            return false;
-        std::string answer;
-        char buffer[4096];
-        constexpr std::size_t MAX_ANSWER = 64 * 1024;  // ours is a few dozen bytes
-        for (ssize_t got; answer.size() < MAX_ANSWER && (got = ::recv(socket.fd, buffer, sizeof buffer, 0)) > 0;)
-            answer.append(buffer, static_cast<std::size_t>(got));
-        const std::size_t body = answer.find("\r\n\r\n");
-        if (!answer.starts_with("HTTP/1.1 200 ") || body == std::string::npos) return false;
-        const auto status = nlohmann::json::parse(answer.substr(body + 4), nullptr, false);
+        asio::io_context io;
+        beast::tcp_stream stream(io);
+        http::request<http::empty_body> request{http::verb::get, "/api/session-status", 11};
+        request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+        request.set(http::field::connection, "close");
+        beast::flat_buffer buffer;
+        http::response_parser<http::string_body> answer;
+        answer.body_limit(64 * 1024);  // ours is a few dozen bytes
+        beast::error_code failure;
+        // Each step gets the whole limit, as a slow but honest service needs.
+        stream.expires_after(PROBE_TIMEOUT);
+        stream.async_connect(loopback_endpoint(port), [&](beast::error_code error) {
+            if ((failure = error)) return;
+            stream.expires_after(PROBE_TIMEOUT);
+            http::async_write(stream, request, [&](beast::error_code error, std::size_t) {
+                if ((failure = error)) return;
+                stream.expires_after(PROBE_TIMEOUT);
+                http::async_read(stream, buffer, answer,
+                                 [&](beast::error_code error, std::size_t) { failure = error; });
+            });
+        });
+        io.run();
+        if (failure || !answer.is_done()) return false;
+        const auto& response = answer.get();
+        if (response.version() != 11 || response.result() != http::status::ok) return false;
+        const auto status = nlohmann::json::parse(response.body(), nullptr, false);
         if (!status.is_object()) return false;
         for (const char* member : {"waiting", "has_pending", "standby", "mcp_connected"}) {
             const auto it = status.find(member);
@@ -142,11 +119,11 @@ int get_active_mcp_port(const std::filesystem::path& port_file) {
     try {
         std::error_code error;
         if (!std::filesystem::exists(port_file, error)) {
-            diagnostic("[port_detect] ", "Port file not found: " + port_file.string());
+            diagnostic("[port_detect] ", "Port file not found: " + utf8_from_path(port_file));
             return 0;
         }
         const auto content = read_whole_file(port_file);
-        if (!content) throw std::runtime_error("cannot read " + port_file.string());
+        if (!content) throw std::runtime_error("cannot read " + utf8_from_path(port_file));
         const int port = parse_port(text::strip_utf8(*content));
         diagnostic("[port_detect] ", "Read port " + std::to_string(port) + " from file");
         const int probe_error = probe_loopback_port(port);
