@@ -27,18 +27,19 @@ std::string windows_filter(std::span<const FileFilter> filters) {
     return joined;
 }
 
-// One line: the dialog's answer goes to standard output as UTF-8 without a byte-order mark,
-// the chosen name when the user pressed OK, else an empty line.
+// One line. The answer goes to standard output as UTF-8 bytes written straight to the stream
+// (no byte-order mark, whatever the console's code page, and with no console at all): the
+// chosen name when the user pressed OK, else an empty line.
 std::string dialog_script(std::string_view title, std::span<const FileFilter> filters, std::string_view proposed_name) {
     return "Add-Type -AssemblyName System.Windows.Forms;"
-           "[Console]::OutputEncoding=(New-Object System.Text.UTF8Encoding $false);"
            "function Text-Of($b){[System.Text.Encoding]::UTF8.GetString([System.Convert]::FromBase64String($b))};"
            "$d=New-Object System.Windows.Forms.SaveFileDialog;"
            "$d.Filter=" + text_literal(windows_filter(filters)) + ";"
            "$d.FileName=" + text_literal(proposed_name) + ";"
            "$d.Title=" + text_literal(title) + ";"
-           "if($d.ShowDialog() -eq [System.Windows.Forms.DialogResult]::OK){[Console]::Out.WriteLine($d.FileName)}"
-           "else{[Console]::Out.WriteLine('')}";
+           "$r='';if($d.ShowDialog() -eq [System.Windows.Forms.DialogResult]::OK){$r=$d.FileName};"
+           "$t=[System.Text.Encoding]::UTF8.GetBytes($r+[char]10);"
+           "$o=[Console]::OpenStandardOutput();$o.Write($t,0,$t.Length);$o.Flush()";
 }
 
 }  // namespace

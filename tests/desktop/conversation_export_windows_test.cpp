@@ -147,7 +147,8 @@ TEST_F(WindowsExportTest, TheDialogScriptCarriesItsValuesOnlyAsData) {
     ASSERT_EQ(ask_save_path("t", std::span<const FileFilter>(filters, 1), "n", 10s).kind, SaveChoice::Kind::Chosen);
     EXPECT_EQ(split_script(args_of("powershell")[3]).shape, split_script(script).shape);
     for (const char* piece : {"System.Windows.Forms", "SaveFileDialog", "$d.Filter=", "$d.FileName=", "$d.Title=",
-                              "ShowDialog()", "DialogResult]::OK", "WriteLine($d.FileName)", "UTF8Encoding $false"})
+                              "ShowDialog()", "DialogResult]::OK){$r=$d.FileName}", "UTF8.GetBytes($r+[char]10)",
+                              "OpenStandardOutput()"})
         EXPECT_NE(script.find(piece), std::string::npos) << piece;
 }
 
