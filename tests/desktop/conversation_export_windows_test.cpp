@@ -160,7 +160,7 @@ TEST_F(WindowsExportTest, TheDialogProposesTheSafeTitleWithTheWindowsFilter) {
     };
     const Case cases[] = {
         {{"pdf", "x", "周报（草稿）😀 \"$HOME\" 'x'"},
-         {"PDF 文件 (*.pdf)|*.pdf|所有文件 (*.*)|*.*", "周报（草稿）  HOME x.pdf", "导出对话"}},
+         {"PDF 文件 (*.pdf)|*.pdf|所有文件 (*.*)|*.*", "周报（草稿） HOME x.pdf", "导出对话"}},
         {{"html", "x", "???"}, {"HTML 文件 (*.html)|*.html|所有文件 (*.*)|*.*", "chat_export.html", "导出对话"}},
         {{"docx", "x", "C:\\a/b:c"}, {"文本文件 (*.txt)|*.txt|所有文件 (*.*)|*.*", "Cabc.txt", "导出对话"}},
         {{"txt", "x", "Plan", "en"}, {"Text files (*.txt)|*.txt|All files (*.*)|*.*", "Plan.txt", "Export conversation"}},
@@ -272,28 +272,40 @@ TEST_F(WindowsExportTest, AFailedOrLatePrintIsNeverASuccess) {
     EXPECT_FALSE(ran("explorer"));
 }
 
-TEST_F(WindowsExportTest, ThePrivateTemporaryFolderIsTheUsersAloneAndGoesAway) {
+TEST_F(WindowsExportTest, ThePrivateTemporaryFolderIsInTempAndGoesAwayWithAllItHolds) {
     fs::path made;
     {
         const PrivateTempFolder folder;
         ASSERT_TRUE(folder.error().empty()) << folder.error();
         made = folder.path();
         EXPECT_EQ(made.parent_path(), tmp);
-        write_text(made / "page.html", "x");
-        PACL dacl = nullptr;
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        ASSERT_EQ(GetNamedSecurityInfoW(made.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                        &dacl, nullptr, &descriptor),
-                  ERROR_SUCCESS);
-        SECURITY_DESCRIPTOR_CONTROL control = 0;
-        DWORD revision = 0;
-        GetSecurityDescriptorControl(descriptor, &control, &revision);
-        EXPECT_TRUE(control & SE_DACL_PROTECTED);  // nothing inherited from TEMP
-        ASSERT_NE(dacl, nullptr);
-        EXPECT_EQ(dacl->AceCount, 1);
-        LocalFree(descriptor);
+        fs::create_directory(made / "profile");
+        write_text(made / "profile" / "page.html", "x");
+        EXPECT_NE(PrivateTempFolder().path(), made);
     }
     EXPECT_FALSE(fs::exists(made));
+    EXPECT_TRUE(entries(tmp).empty());
+}
+
+// Wine keeps no access rules of its own for files: it answers one made from the Unix modes.
+bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+TEST_F(WindowsExportTest, ThePrivateTemporaryFolderIsTheUsersAlone) {
+    if (under_wine()) GTEST_SKIP() << "Wine does not keep a folder's access rules";
+    const PrivateTempFolder folder;
+    ASSERT_TRUE(folder.error().empty()) << folder.error();
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(folder.path().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &dacl, nullptr, &descriptor),
+              ERROR_SUCCESS);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    EXPECT_TRUE(control & SE_DACL_PROTECTED);  // nothing inherited from TEMP
+    ASSERT_NE(dacl, nullptr);
+    EXPECT_EQ(dacl->AceCount, 1);
+    LocalFree(descriptor);
 }
 
 }  // namespace
