@@ -67,8 +67,9 @@ TEST_F(WindowsExportTest, TheDialogScriptCarriesItsValuesOnlyAsData) {
     EXPECT_TRUE(std::all_of(script.begin(), script.end(), [](char c) { return c > 0 && c != '"'; })) << script;
     EXPECT_EQ(dialog_values(),
               (std::vector<std::string>{"名 'x' $(y) (*.txt)|*.txt|所有文件 (*.*)|*.*", name, title}));
-    answer_path(chosen);
-    ASSERT_EQ(ask_save_path("t", std::span<const FileFilter>(filters, 1), "n", 10s).kind, SaveChoice::Kind::Chosen);
+    // A byte-order mark before the answer, should PowerShell write one, is not part of it.
+    standin("powershell", "print \xEF\xBB\xBF" + utf8_from_path(chosen));
+    EXPECT_EQ(ask_save_path("t", std::span<const FileFilter>(filters, 1), "n", 10s).path, chosen);
     EXPECT_EQ(split_script(args_of("powershell")[3]).shape, split_script(script).shape);
     for (const char* piece : {"System.Windows.Forms", "SaveFileDialog", "$d.Filter=", "$d.FileName=", "$d.Title=",
                               "ShowDialog()", "DialogResult]::OK){$r=$d.FileName}", "UTF8.GetBytes($r+[char]10)",
