@@ -21,7 +21,8 @@ SaveChoice save_choice_from_answer(std::string_view output, std::string_view pro
     const std::string_view answer = trim_line_space(output);
     if (answer.empty()) return SaveChoice::cancelled();
     std::filesystem::path path = path_from_utf8(answer);
-    if (!path.is_absolute()) return SaveChoice::failed(std::string(program_name) + " answered a path that is not absolute");
+    if (!path.is_absolute())
+        return SaveChoice::failed(std::string(program_name) + " answered a path that is not absolute");
     return {SaveChoice::Kind::Chosen, std::move(path), {}};
 }
 

@@ -9,7 +9,7 @@
 #include "base/base64.h"
 #include "base/utf8_path.h"
 #include "desktop/conversation_export.h"
-#include "desktop/export_checks.h"
+#include "desktop/export_standins_windows.h"
 #include "desktop/private_temp_folder.h"
 #include "desktop/save_dialog.h"
 
@@ -17,42 +17,6 @@ namespace zelk::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const wchar_t* EDGE_APP_PATHS = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msedge.exe";
-
-fs::path own_folder() {
-    wchar_t own[MAX_PATH];
-    return fs::path(std::wstring(own, GetModuleFileNameW(nullptr, own, MAX_PATH))).parent_path();
-}
-
-bool edge_is_installed() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, EDGE_APP_PATHS, 0, KEY_READ | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
-        RegCloseKey(key);
-        return true;
-    }
-    std::error_code error;
-    return fs::exists(L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe", error) ||
-           fs::exists(L"C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe", error);
-}
-
-// Edge's App Paths entry naming `exe` for the object's lifetime (this prefix has none).
-class EdgeAppPath {
-public:
-    explicit EdgeAppPath(const fs::path& exe) {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, EDGE_APP_PATHS, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
-                            nullptr, &key, nullptr) != ERROR_SUCCESS)
-            throw std::runtime_error("cannot write the App Paths key");
-        const std::wstring value = exe.wstring();
-        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
-    }
-    ~EdgeAppPath() { RegDeleteKeyExW(HKEY_LOCAL_MACHINE, EDGE_APP_PATHS, KEY_WOW64_64KEY, 0); }
-    EdgeAppPath(const EdgeAppPath&) = delete;
-    EdgeAppPath& operator=(const EdgeAppPath&) = delete;
-};
 
 // The single-quoted literals of a script, and the script with each literal's text taken out.
 struct ScriptParts {
@@ -68,40 +32,8 @@ ScriptParts split_script(const std::string& script) {
     return parts;
 }
 
-class WindowsExportTest : public ::testing::Test {
+class WindowsExportTest : public ::testing::Test, protected WindowsExportStandins {
 protected:
-    WindowsExportTest() {
-        for (const fs::path& dir : {bin, tmp, out}) fs::create_directories(dir);
-        set_export_limits(GENEROUS);
-        standin("explorer", "");
-    }
-    ~WindowsExportTest() override {
-        set_export_limits({});
-        // A detached Explorer stand-in may still be ending, its program file still in use.
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            std::error_code error;
-            fs::remove_all(root.path(), error);
-            if (!error) break;
-            Sleep(20);
-        }
-    }
-
-    // The stand-in program as bin/<name>.exe, doing `behaviour` (see export_standin.cpp).
-    void standin(const std::string& name, const std::string& behaviour) const {
-        // The program file of a stand-in that was just stopped may be in use a moment longer.
-        std::error_code error;
-        for (int attempt = 0; attempt < 50; ++attempt, Sleep(20)) {
-            fs::copy_file(own_folder() / "export_standin.exe", bin / path_from_utf8(name + ".exe"),
-                          fs::copy_options::overwrite_existing, error);
-            if (!error) break;
-        }
-        write_text(bin / path_from_utf8(name + ".behaviour"), behaviour);
-    }
-    void answer_path(const fs::path& chosen) const { standin("powershell", "print " + utf8_from_path(chosen)); }
-    std::vector<std::string> args_of(const std::string& name) const {
-        return recorded_args(root / (name + ".args"));
-    }
-    bool ran(const std::string& name) const { return fs::exists(root / (name + ".args")); }
     // The dialog's Filter, FileName and Title as the script decodes them.
     std::vector<std::string> dialog_values() const {
         const std::vector<std::string> args = args_of("powershell");
@@ -113,14 +45,6 @@ protected:
         }
         return values;
     }
-
-    TempDir root;
-    const fs::path bin = root / "bin", tmp = root / "tmp", out = root / "out";
-
-private:
-    ScopedEnv path_{"PATH", utf8_from_path(bin)};
-    ScopedEnv tmp_{"TMP", utf8_from_path(tmp)};
-    ScopedEnv temp_{"TEMP", utf8_from_path(tmp)};
 };
 
 TEST_F(WindowsExportTest, TheDialogScriptCarriesItsValuesOnlyAsData) {
@@ -143,8 +67,9 @@ TEST_F(WindowsExportTest, TheDialogScriptCarriesItsValuesOnlyAsData) {
     EXPECT_TRUE(std::all_of(script.begin(), script.end(), [](char c) { return c > 0 && c != '"'; })) << script;
     EXPECT_EQ(dialog_values(),
               (std::vector<std::string>{"名 'x' $(y) (*.txt)|*.txt|所有文件 (*.*)|*.*", name, title}));
-    answer_path(chosen);
-    ASSERT_EQ(ask_save_path("t", std::span<const FileFilter>(filters, 1), "n", 10s).kind, SaveChoice::Kind::Chosen);
+    // A byte-order mark before the answer, should PowerShell write one, is not part of it.
+    standin("powershell", "print \xEF\xBB\xBF" + utf8_from_path(chosen));
+    EXPECT_EQ(ask_save_path("t", std::span<const FileFilter>(filters, 1), "n", 10s).path, chosen);
     EXPECT_EQ(split_script(args_of("powershell")[3]).shape, split_script(script).shape);
     for (const char* piece : {"System.Windows.Forms", "SaveFileDialog", "$d.Filter=", "$d.FileName=", "$d.Title=",
                               "ShowDialog()", "DialogResult]::OK){$r=$d.FileName}", "UTF8.GetBytes($r+[char]10)",
@@ -163,7 +88,8 @@ TEST_F(WindowsExportTest, TheDialogProposesTheSafeTitleWithTheWindowsFilter) {
          {"PDF 文件 (*.pdf)|*.pdf|所有文件 (*.*)|*.*", "周报（草稿） HOME x.pdf", "导出对话"}},
         {{"html", "x", "???"}, {"HTML 文件 (*.html)|*.html|所有文件 (*.*)|*.*", "chat_export.html", "导出对话"}},
         {{"docx", "x", "C:\\a/b:c"}, {"文本文件 (*.txt)|*.txt|所有文件 (*.*)|*.*", "Cabc.txt", "导出对话"}},
-        {{"txt", "x", "Plan", "en"}, {"Text files (*.txt)|*.txt|All files (*.*)|*.*", "Plan.txt", "Export conversation"}},
+        {{"txt", "x", "Plan", "en"},
+         {"Text files (*.txt)|*.txt|All files (*.*)|*.*", "Plan.txt", "Export conversation"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.request.title));
