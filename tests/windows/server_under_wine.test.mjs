@@ -54,7 +54,7 @@ after(async () => {
 
 test('initialize answers and both tools are listed', async () => {
   const info = server.client.getServerVersion();
-  assert.equal(info.name, 'mcp-ai-zelk');
+  assert.equal(info.name, 'zelk-ai');
   const { tools } = await server.client.listTools();
   assert.deepEqual(tools.map((tool) => tool.name).sort(), ['zelk_back', 'zelk_get_system_info']);
 });
