@@ -2,9 +2,9 @@
 // A read-only view of a private copy of a whole file, for large files we read often but
 // change only by replacing them. The view keeps its version of the file readable whatever
 // happens to the file: replaced by a rename, or written in place by another program
-// (which, for a mapping of the file itself, could truncate it under us). Where the system
-// allows, the copy is made by the kernel and mapped, so the text stays in the page cache
-// instead of being copied into the heap.
+// (which, for a mapping of the file itself, could truncate it under us). On Linux the copy
+// is made by the kernel and mapped, so the text stays in the page cache instead of being
+// copied into the heap; on Windows it is read into a buffer of ours.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -16,7 +16,7 @@ namespace zelk {
 
 class MappedFile {
 public:
-    // Copies the file and maps the copy with at least `padding` readable zero bytes after its
+    // Takes a private copy of the file, readable with at least `padding` zero bytes after its
     // end (for parsers that read ahead). Null with errno set when it cannot be opened, copied
     // or mapped; `version` receives the file's identity as it was opened, with the size that
     // was copied.

@@ -13,7 +13,7 @@
 #include "desktop/file_manager.h"
 #include "desktop/pdf_printer.h"
 #include "desktop/save_dialog.h"
-#include "desktop/system_line_ends.h"
+#include "base/system_line_ends.h"
 
 namespace zelk {
 namespace {

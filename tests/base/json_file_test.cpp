@@ -9,6 +9,7 @@
 #include "base/mapped_file.h"
 #include "base/utf8_path.h"
 #include "store/storage_dir.h"
+#include "support/system_conventions.h"
 #include "support/temp_dir.h"
 
 namespace zelk {
@@ -20,13 +21,6 @@ using testing::read_text;
 using testing::ScopedEnv;
 using testing::TempDir;
 using testing::write_text;
-
-// Windows has no file modes: the folders' access rules stand in for them.
-#ifdef _WIN32
-constexpr bool HAS_MODES = false;
-#else
-constexpr bool HAS_MODES = true;
-#endif
 
 TEST(JsonDump, PrettyFormIsTwoSpaceIndentedWithTextAsItselfAndNoFinalNewline) {
     ordered_json value = ordered_json::object();
@@ -94,7 +88,7 @@ TEST(AtomicWrite, ReplacesTheFileWithAPrivateOneAndLeavesNoTemporaryFile) {
     std::filesystem::permissions(path, std::filesystem::perms(0644));
     ASSERT_TRUE(write_file_atomically(path, "new"));
     EXPECT_EQ(read_text(path), "new");
-    if (HAS_MODES) EXPECT_EQ(mode_of(path), 0600u);
+    if (testing::HAS_FILE_MODES) EXPECT_EQ(mode_of(path), 0600u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file is left";
 
     EXPECT_FALSE(write_file_atomically(dir / "missing" / "store.json", "x"));
@@ -134,7 +128,7 @@ TEST(AtomicWrite, PiecesOfAMappedFileAreCopiedFromItAndMixWithTextInMemory) {
     const MappedFile* const sources[] = {old_file.get()};
     ASSERT_TRUE(write_file_atomically(dir / "new", pieces, sources));
     EXPECT_EQ(read_text(dir / "new"), expected);
-    if (HAS_MODES) EXPECT_EQ(mode_of(dir / "new"), 0600u);
+    if (testing::HAS_FILE_MODES) EXPECT_EQ(mode_of(dir / "new"), 0600u);
 
     // The mapping is of a private copy: the file cut short or rewritten in place under it
     // changes neither what it reads nor what is copied from it.
@@ -165,7 +159,7 @@ TEST(StorageDir, CreatedPrivateWithParents) {
     TempDir root;
     const auto dir = root / "a" / "b" / ".mcp-ai-zelk";
     ensure_private_dir(dir);
-    if (HAS_MODES) EXPECT_EQ(mode_of(dir), 0700u);
+    if (testing::HAS_FILE_MODES) EXPECT_EQ(mode_of(dir), 0700u);
     EXPECT_NO_THROW(ensure_private_dir(dir));
     write_text(root / "file", "");
     EXPECT_THROW(ensure_private_dir(root / "file"), std::filesystem::filesystem_error);
@@ -181,7 +175,7 @@ TEST(LocalTime, IsoFormWithMicrosecondsOnlyWhenNotZero) {
     EXPECT_EQ(iso_local_timestamp(base + microseconds(7)), "2025-03-07T14:05:09.000007");
     EXPECT_EQ(iso_local_timestamp(system_clock::time_point{} - microseconds(1)), "1969-12-31T23:59:59.999999");
     {
-        ScopedEnv shanghai("TZ", "Asia/Shanghai");
+        ScopedEnv shanghai("TZ", "CST-8");  // UTC+8 in the form every C run-time reads
         tzset();
         EXPECT_EQ(iso_local_timestamp(base), "2025-03-07T22:05:09");
     }

@@ -12,17 +12,12 @@
 #include "store/settings_manager.h"
 #include "store/storage_dir.h"
 #include "store/vscode_bridge.h"
+#include "support/system_conventions.h"
 #include "support/temp_dir.h"
 #include "web/feedback_intake.h"
 
 namespace zelk {
 namespace {
-
-#ifdef _WIN32
-constexpr bool ON_WINDOWS = true;
-#else
-constexpr bool ON_WINDOWS = false;
-#endif
 
 TEST(UserFolders, TheStorageFolderLiesInTheHomeFolderWhateverItsName) {
     testing::TempDir dir;
@@ -39,7 +34,7 @@ TEST(UserFolders, TheStorageFolderLiesInTheHomeFolderWhateverItsName) {
     SettingsManager settings(storage);
     ASSERT_TRUE(settings.update({{"font_size", 16}}));
     EXPECT_EQ(nlohmann::json::parse(testing::read_text(storage / "settings.json"))["font_size"], 16);
-    if (!ON_WINDOWS) EXPECT_EQ(testing::mode_of(storage), 0700u);
+    if (testing::HAS_FILE_MODES) EXPECT_EQ(testing::mode_of(storage), 0700u);
     EXPECT_EQ(SettingsManager(storage).get("font_size", 0), 16) << "read back from the file";
 }
 
@@ -51,7 +46,7 @@ TEST(UserFolders, TheEditorSettingsLieUnderAppdataAndAreWrittenWithTheSystemsLin
         const testing::ScopedEnv unset("APPDATA", std::nullopt);
         const testing::ScopedEnv no_config("XDG_CONFIG_HOME", std::nullopt);
         const testing::ScopedEnv no_home("HOME", std::nullopt);
-        if (ON_WINDOWS) EXPECT_EQ(_get_vscode_settings_path(), "") << "inert without APPDATA";
+        if (testing::ON_WINDOWS) EXPECT_EQ(_get_vscode_settings_path(), "") << "inert without APPDATA";
     }
     const testing::ScopedEnv appdata_env("APPDATA", utf8_from_path(appdata));
     EXPECT_EQ(path_from_utf8(_get_vscode_settings_path()), settings);
@@ -59,10 +54,8 @@ TEST(UserFolders, TheEditorSettingsLieUnderAppdataAndAreWrittenWithTheSystemsLin
     std::filesystem::create_directories(settings.parent_path());
     testing::write_text(settings, "{\r\n    \"editor.fontSize\": 13 // 字号\r\n}\n");
     ASSERT_TRUE(_write_vscode_auto_approve(true));
-    const std::string line_end = ON_WINDOWS ? "\r\n" : "\n";
-    EXPECT_EQ(testing::read_text(settings), "{" + line_end + "    \"editor.fontSize\": 13 // 字号" + line_end + "," +
-                                                line_end + "    \"chat.tools.autoApprove\": true" + line_end + "}" +
-                                                line_end);
+    EXPECT_EQ(testing::read_text(settings),
+              testing::system_text("{\n    \"editor.fontSize\": 13 // 字号\n,\n    \"chat.tools.autoApprove\": true\n}\n"));
     EXPECT_TRUE(_read_vscode_auto_approve());
     ASSERT_TRUE(_write_vscode_auto_approve(false));
     EXPECT_FALSE(_read_vscode_auto_approve());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/system_conventions.h"
 #include "support/temp_dir.h"
 
 namespace zelk {
@@ -93,8 +94,10 @@ TEST_F(SettingsManagerTest, FreshStoreHoldsTheDefaultsAndWritesNothingUntilAChan
 
     store.reset();
     EXPECT_EQ(read_text(file()), DEFAULTS_FILE);
-    EXPECT_EQ(mode_of(dir()), 0700u);
-    EXPECT_EQ(mode_of(file()), 0600u);
+    if (testing::HAS_FILE_MODES) {
+        EXPECT_EQ(mode_of(dir()), 0700u);
+        EXPECT_EQ(mode_of(file()), 0600u);
+    }
 }
 
 TEST_F(SettingsManagerTest, GetFallsBackToTheGivenDefaultOnlyForAMissingKey) {

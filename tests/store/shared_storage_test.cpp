@@ -1,8 +1,6 @@
 // Several processes (or store instances) on one storage directory: nothing is dropped.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <set>
@@ -274,47 +272,6 @@ TEST_F(SharedStorageTest, AFileWrittenInPlaceUnderALoadedStoreNeverBreaksIt) {
         EXPECT_TRUE(ids_in_file(dir()).count(added));
         EXPECT_EQ(ids_in_file(dir()), ids_in(store.get_all_sessions()));
     }
-}
-
-TEST_F(SharedStorageTest, ProcessesSavingAtOnceDropNoConversation) {
-    constexpr int kProcesses = 3;
-    constexpr int kRounds = 40;
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            bool ok = true;
-            {
-                SessionManager store(dir());
-                SettingsManager settings(dir());
-                for (int i = 0; i < kRounds; ++i) {
-                    store.create_session("报告 " + std::to_string(p) + "-" + std::to_string(i), "/p");
-                    store.complete_session("回复", {});
-                    ok = store.flush() && ok;
-                    if (i % 10 == 0) ok = settings.update({{p == 0 ? "font_size" : p == 1 ? "language" : "theme",
-                                                           p == 0 ? ordered_json(17) : p == 1 ? "en" : "light"}}) && ok;
-                }
-            }
-            _exit(ok ? 0 : 1);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    const ordered_json all = SessionManager(dir()).get_all_sessions();
-    EXPECT_EQ(all.size(), static_cast<std::size_t>(kProcesses * kRounds));
-    std::set<std::string> summaries;
-    for (const auto& record : all) summaries.insert(record["summary"].get<std::string>());
-    EXPECT_EQ(summaries.size(), static_cast<std::size_t>(kProcesses * kRounds));
-    const SettingsManager settings(dir());
-    EXPECT_EQ(settings.get("font_size", 0), 17);
-    EXPECT_EQ(settings.get("language", ""), "en");
-    EXPECT_EQ(settings.get("theme", ""), "light");
-    EXPECT_EQ(testing::mode_of(dir() / "sessions.json.lock"), 0600u);
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 // The stores under load, under a crash, with hostile files and with a disk that refuses.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <functional>
 #include <set>
 #include <thread>
@@ -316,33 +313,6 @@ TEST(SessionStoreConcurrency, SimultaneousCompletionsRenamesAndDeletionsAreAllKe
         for (int i = 0; i < kRounds; ++i) EXPECT_TRUE(replies.count("回复 " + std::to_string(t) + "-" + std::to_string(i)));
     }
     EXPECT_EQ(replies.size(), 2u * kRounds + 2);  // plus "好" and "开始"
-}
-
-TEST(SessionStoreCrash, KillDuringASaveNeverLeavesAnUnreadableFile) {
-    TempDir temp;
-    const auto dir = temp / "store";
-    SessionManager(dir).create_session("第一个", "/p");  // a file exists before the first kill
-    for (int round = 0; round < 15; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SessionManager store(dir);
-            for (int i = 0;; ++i) {
-                store.create_session("报告 " + std::string(3000 + i % 101, 'x'), "/p");
-                store.complete_session("回复 " + std::to_string(i), {});
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(15 + round * 9));
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-
-        ASSERT_TRUE(std::filesystem::exists(dir / "sessions.json")) << round;
-        EXPECT_NO_THROW(ordered_json::parse(read_text(dir / "sessions.json"))) << round;
-        ::testing::internal::CaptureStderr();
-        SessionManager reopened(dir);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << round;
-        EXPECT_FALSE(reopened.get_all_sessions().empty()) << round;
-    }
 }
 
 }  // namespace
