@@ -1,5 +1,6 @@
 #pragma once
-// Lenient base64 decoding of attachments as browsers and scripts send them.
+// Lenient base64 decoding of attachments as browsers and scripts send them, and the standard
+// encoding (with padding) for handing bytes to a program as plain ASCII.
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,7 @@ std::string decode_base64(std::string_view text);
 // The same, the bytes replacing the text in its own buffer, so no second copy is made. On
 // failure the text is left partly overwritten.
 void decode_base64_in_place(std::string& text);
+
+std::string encode_base64(std::string_view bytes);
 
 }  // namespace zelk

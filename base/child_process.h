@@ -3,8 +3,8 @@
 // output carries a protocol: an argument vector, never a shell; the child's output never
 // reaches our standard output; no descriptor of ours (sockets above all) leaks into it; and
 // a time limit after which the child and everything it started are killed and reaped.
-#include <spawn.h>
-
+// POSIX runs the child in a process group of its own; Windows in a job object, with only
+// its three standard handles inherited and no console window.
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -15,30 +15,27 @@
 
 namespace zelk {
 
-// Spawn attributes for any child of ours: no signal blocked (we block the stop signals in
-// every thread), and the signals we ignore or catch at their defaults again (an ignored
-// SIGPIPE would stay ignored across exec). Adds to the attributes' flags.
-void reset_child_signals(posix_spawnattr_t& attributes);
-
 // The first executable file named `name` in the directories of PATH (empty entries and an
-// unset PATH find nothing: the current directory is never searched).
+// unset PATH find nothing: the current directory is never searched). A name with a folder
+// in it finds nothing. Windows separates PATH's folders with ';' and tries a name without
+// an extension with each of PATHEXT's (.COM, .EXE, .BAT, .CMD when it is unset).
 std::optional<std::filesystem::path> find_program(std::string_view name);
 
 struct ChildRun {
     std::filesystem::path program;   // a full path (see find_program)
     std::vector<std::string> args;   // after the program name
     std::chrono::milliseconds time_limit{30000};
-    bool capture_stdout = false;     // else standard output goes to /dev/null
-    bool capture_stderr = false;     // else standard error goes to /dev/null
+    bool capture_stdout = false;     // else standard output goes to the null device
+    bool capture_stderr = false;     // else standard error goes to the null device
     // Variables set in the child's environment (replacing ours of the same name).
     std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct ChildOutcome {
     enum class Kind {
-        Exited,         // exit_status holds the status
-        Signalled,      // ended by signal `signal`
-        TimedOut,       // ran past the limit; killed with its process group and reaped
+        Exited,         // exit_status holds the status (Windows: the exit code, also of a crash)
+        Signalled,      // ended by signal `signal` (POSIX only)
+        TimedOut,       // ran past the limit; killed with everything it started
         FailedToStart,  // `error` tells why
     };
     Kind kind = Kind::FailedToStart;
@@ -56,15 +53,17 @@ struct ChildOutcome {
 
 inline constexpr std::size_t MAX_CAPTURED_BYTES = 1 << 20;
 
-// Starts the program in a process group of its own, with standard input from /dev/null,
-// and waits until it ends or the limit passes. When it ends, whatever it left running in its
-// group is killed too, so nothing it started outlives the call. Never throws for the
-// child's sake; failures are in the outcome.
+// Starts the program in a process group (Windows: a job) of its own, with standard input
+// from the null device, and waits until it ends or the limit passes. When it ends, whatever
+// it left running in its group is killed too, so nothing it started outlives the call. Never
+// throws for the child's sake; failures are in the outcome. Windows refuses to start a batch
+// file (.bat, .cmd) with an argument the command interpreter would read as more than text.
 ChildOutcome run_child(const ChildRun& run);
 
-// Starts the program in a process group of its own with all three standard streams on
-// /dev/null and does not wait: a detached thread reaps it whenever it ends. Returns an
-// empty text when it started, else why not.
+// Starts the program in a process group of its own with all three standard streams on the
+// null device and does not wait: a detached thread reaps it whenever it ends (Windows needs
+// no reaping and puts it in no job, so it outlives us). Returns an empty text when it
+// started, else why not.
 std::string start_detached(const std::filesystem::path& program, const std::vector<std::string>& args);
 
 }  // namespace zelk

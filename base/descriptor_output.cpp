@@ -1,9 +1,8 @@
 #include "base/descriptor_output.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
+
+#include "base/system_file.h"
 
 namespace zelk {
 
@@ -28,11 +27,9 @@ bool DescriptorOutput::flush() {
 
 void DescriptorOutput::write_all(const char* data, std::size_t left) {
     while (left > 0 && error_ == 0) {
-        // In parts a Windows write can count (an unsigned int).
-        const ssize_t n = ::write(fd_, data, std::min<std::size_t>(left, 1u << 30));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error_ = errno;
+        const std::ptrdiff_t n = write_some(fd_, data, left);
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
             return;
         }
         data += n;

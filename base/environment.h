@@ -2,6 +2,7 @@
 // The process environment, as UTF-8 on every system.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelk {
 
@@ -13,5 +14,7 @@ std::optional<std::string> nonempty_environment_value(const char* name);
 // false a variable already set keeps its value. False when the system refused.
 bool set_environment_value(const char* name, const std::string& value, bool overwrite = true);
 void unset_environment_value(const char* name);
+// Every variable of this process as "NAME=value", in the system's order.
+std::vector<std::string> environment_entries();
 
 }  // namespace zelk

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+extern char** environ;
+
 namespace zelk {
 
 std::optional<std::string> environment_value(const char* name) {
@@ -15,5 +17,11 @@ bool set_environment_value(const char* name, const std::string& value, bool over
 }
 
 void unset_environment_value(const char* name) { ::unsetenv(name); }
+
+std::vector<std::string> environment_entries() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
+    return entries;
+}
 
 }  // namespace zelk

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cwchar>
 
 #include "base/wide_text.h"
 
@@ -33,5 +34,15 @@ bool set_environment_value(const char* name, const std::string& value, bool over
 }
 
 void unset_environment_value(const char* name) { _wputenv_s(wide_from_utf8(name).c_str(), L""); }
+
+std::vector<std::string> environment_entries() {
+    std::vector<std::string> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (!block) return entries;
+    // NUL-ended entries one after another, an empty one last.
+    for (const wchar_t* entry = block; *entry; entry += std::wcslen(entry) + 1) entries.push_back(utf8_from_wide(entry));
+    FreeEnvironmentStringsW(block);
+    return entries;
+}
 
 }  // namespace zelk

@@ -1,17 +1,13 @@
 #include "base/json_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <random>
 #include <vector>
-#include <system_error>
 
 #include "base/descriptor_output.h"
+#include "base/system_file.h"
 #include "base/utf8.h"
 
 namespace zelk {
@@ -50,52 +46,7 @@ void append_line(const ordered_json& value, bool ascii_only, std::string& out) {
     }
 }
 
-bool write_views(int fd, std::span<const std::string_view> content) {
-    std::vector<std::string_view> pieces(content.begin(), content.end());
-    std::size_t next = 0;
-    std::vector<iovec> batch;
-    for (;;) {
-        while (next < pieces.size() && pieces[next].empty()) ++next;
-        if (next == pieces.size()) return true;
-        batch.clear();
-        for (std::size_t i = next; i < pieces.size() && batch.size() < 1024; ++i) {
-            batch.push_back({const_cast<char*>(pieces[i].data()), pieces[i].size()});
-        }
-        const ssize_t written = ::writev(fd, batch.data(), static_cast<int>(batch.size()));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        for (auto left = static_cast<std::size_t>(written); left > 0; ++next) {
-            const std::size_t taken = std::min(left, pieces[next].size());
-            pieces[next].remove_prefix(taken);
-            left -= taken;
-            if (!pieces[next].empty()) break;
-        }
-    }
-}
-
-// Copies [begin, end) of the source's text from its file to the end of fd; falls back to
-// writing from the mapping where the kernel cannot copy between these files.
-bool copy_from_file(int fd, const MappedFile& source, std::string_view run) {
-    off_t offset = source.offset_of(run);
-    while (!run.empty()) {
-        const ssize_t copied = ::copy_file_range(source.fd(), &offset, fd, nullptr, run.size(), 0);
-        if (copied > 0) {
-            run.remove_prefix(static_cast<std::size_t>(copied));
-        } else if (copied < 0 && errno == EINTR) {
-            continue;
-        } else if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-            return write_views(fd, std::span(&run, 1));
-        } else {
-            if (copied == 0) errno = EIO;  // the file is shorter than its mapping: changed under us
-            return false;
-        }
-    }
-    return true;
-}
-
-bool write_all(int fd, std::span<const std::string_view> content, std::span<const MappedFile* const> sources) {
+bool write_pieces(int fd, std::span<const std::string_view> content, std::span<const MappedFile* const> sources) {
     std::vector<std::string_view> from_memory;
     for (std::size_t i = 0; i < content.size();) {
         const auto source = std::find_if(sources.begin(), sources.end(),
@@ -109,22 +60,22 @@ bool write_all(int fd, std::span<const std::string_view> content, std::span<cons
         const char* end = begin + content[i].size();
         for (++i; i < content.size() && content[i].data() == end && (*source)->holds(content[i]); ++i)
             end += content[i].size();
-        if (!write_views(fd, from_memory)) return false;
+        if (!write_all(fd, from_memory)) return false;
         from_memory.clear();
-        if (!copy_from_file(fd, **source, std::string_view(begin, static_cast<std::size_t>(end - begin)))) return false;
+        if (!(*source)->append_to(fd, std::string_view(begin, static_cast<std::size_t>(end - begin)))) return false;
     }
-    return write_views(fd, from_memory);
+    return write_all(fd, from_memory);
 }
 
 // Text pieces as above; a streamed piece is serialised through a small buffer.
-bool write_all(int fd, std::span<FilePiece> pieces, std::span<const MappedFile* const> sources) {
+bool write_pieces(int fd, std::span<FilePiece> pieces, std::span<const MappedFile* const> sources) {
     std::vector<std::string_view> run;
     for (FilePiece& piece : pieces) {
         if (!piece.write) {
             run.push_back(piece.text);
             continue;
         }
-        if (!write_all(fd, run, sources)) return false;
+        if (!write_pieces(fd, run, sources)) return false;
         run.clear();
         DescriptorOutput out(fd);
         piece.write(out);
@@ -134,7 +85,7 @@ bool write_all(int fd, std::span<FilePiece> pieces, std::span<const MappedFile* 
         }
         piece.written = out.written();
     }
-    return write_all(fd, run, sources);
+    return write_pieces(fd, run, sources);
 }
 
 }  // namespace
@@ -217,56 +168,70 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
 
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                            std::filesystem::perms mode) {
-    return replace_atomically(path, mode, [&](int fd) { return write_all(fd, pieces, {}); });
+    return replace_atomically(path, mode, [&](int fd) { return write_pieces(fd, pieces, {}); });
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                            std::span<const MappedFile* const> sources) {
-    return replace_atomically(path, PRIVATE_FILE, [&](int fd) { return write_all(fd, pieces, sources); });
+    return replace_atomically(path, PRIVATE_FILE, [&](int fd) { return write_pieces(fd, pieces, sources); });
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::span<FilePiece> pieces,
                            std::span<const MappedFile* const> sources) {
-    return replace_atomically(path, PRIVATE_FILE, [&](int fd) { return write_all(fd, pieces, sources); });
+    return replace_atomically(path, PRIVATE_FILE, [&](int fd) { return write_pieces(fd, pieces, sources); });
+}
+
+// A name for the temporary file beside `path`: ".name.tmp-" and six random characters.
+static std::filesystem::path temporary_name_beside(const std::filesystem::path& path) {
+    static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::filesystem::path name = ".";
+    name += path.filename();
+    name += ".tmp-";
+    std::string suffix(6, ' ');
+    for (char& c : suffix) c = LETTERS[random() % (sizeof LETTERS - 1)];
+    name += suffix;
+    return (path.has_parent_path() ? path.parent_path() : std::filesystem::path(".")) / name;
 }
 
 static bool replace_atomically(const std::filesystem::path& path, std::filesystem::perms mode,
                                const std::function<bool(int fd)>& write_content) {
-    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
-    std::string temp_name = path.filename().string();
-    temp_name.insert(0, 1, '.');
-    temp_name += ".tmp-XXXXXX";
-    std::string temp = (directory / temp_name).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
+    std::filesystem::path temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = temporary_name_beside(path);
+        fd = create_new_file(temp, mode);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
-    const auto wanted = static_cast<mode_t>(mode & std::filesystem::perms::mask);
-    bool ok = (wanted == (S_IRUSR | S_IWUSR) || ::fchmod(fd, wanted) == 0) && write_content(fd) &&
-              ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
     // Until the rename the old file is untouched; a crash leaves only a stray temporary file.
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-    const int why = errno;
-    ::unlink(temp.c_str());
-    errno = why;
-    return false;
+    // A writer that throws leaves nothing behind either.
+    struct Temporary {
+        const std::filesystem::path& name;
+        int fd;
+        bool kept = false;
+        ~Temporary() {
+            if (kept) return;
+            const int why = errno;
+            if (fd >= 0) close_file(fd);
+            remove_file(name);
+            errno = why;
+        }
+    } temporary{temp, fd};
+    bool ok = write_content(fd) && flush_to_disk(fd);
+    temporary.fd = -1;
+    ok = close_file(fd) && ok;
+    if (ok && replace_file(temp, path)) temporary.kept = true;
+    return temporary.kept;
 }
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open_for_reading(path);
     if (fd < 0) return std::nullopt;
-    std::string content;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
+    auto content = read_to_end(fd);
+    const int why = errno;
+    close_file(fd);
+    errno = why;
     return content;
 }
 

@@ -28,9 +28,9 @@ std::string dump_line_with_text(const nlohmann::ordered_json& head, std::string_
 // Compact one-line form ("," and ":") with non-ASCII as itself.
 std::string dump_compact(const nlohmann::ordered_json& value);
 
-// Writes a temporary file beside `path` (mode 0600), flushes it and renames it over
-// `path`. Returns false (leaving the old file untouched) on any failure, with errno
-// telling why.
+// Writes a temporary file beside `path` (mode 0600), flushes it to the disk and moves it
+// over `path`. Returns false (leaving the old file untouched) on any failure, with errno
+// telling why; the temporary file is gone then, also when a piece's writer throws.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content);
 // The same with the given permissions for the new file.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content,
@@ -40,8 +40,9 @@ bool write_file_atomically(const std::filesystem::path& path, std::span<const st
                            std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                          std::filesystem::perms::owner_write);
 // The same (mode 0600) where some pieces lie in mapped files: those are copied from the
-// files by the kernel, a run of pieces that follow each other in one file at once, so
-// that a large file rewritten mostly from its old version is never read through memory.
+// files by the kernel where the system can, a run of pieces that follow each other in one
+// file at once, so that a large file rewritten mostly from its old version is never read
+// through memory.
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::string_view> pieces,
                            std::span<const MappedFile* const> sources);
 
@@ -54,7 +55,7 @@ struct FilePiece {
     Writer write;
     std::size_t written = 0;
 };
-// As above (mode 0600, pieces in mapped files copied by the kernel), with streamed pieces.
+// As above (mode 0600, pieces in mapped files copied from them), with streamed pieces.
 bool write_file_atomically(const std::filesystem::path& path, std::span<FilePiece> pieces,
                            std::span<const MappedFile* const> sources);
 

@@ -1,16 +1,15 @@
 #include "base/text_handover.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
+
+#include "base/memory_release.h"
 
 namespace zelk {
 
 void append_and_release(std::string& to, std::string& from) {
     constexpr std::size_t STEP = 4 << 20;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto page = static_cast<std::uintptr_t>(memory_page_size());
     const auto begin = reinterpret_cast<std::uintptr_t>(from.data());
     // Only whole pages inside the text are released: the allocator's own bytes around it
     // stay untouched, and nothing reads the released part again before it is freed.
@@ -20,7 +19,7 @@ void append_and_release(std::string& to, std::string& from) {
         to.append(from, at, length);
         const std::uintptr_t copied_to = (begin + at + length) & ~(page - 1);
         if (copied_to > released) {
-            ::madvise(reinterpret_cast<void*>(released), copied_to - released, MADV_DONTNEED);
+            discard_pages(reinterpret_cast<void*>(released), copied_to - released);
             released = copied_to;
         }
     }

@@ -1,10 +1,9 @@
 #include "base/window_only_variables.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
-extern char** environ;
+#include "base/environment.h"
 
 namespace zelk {
 namespace {
@@ -18,8 +17,8 @@ std::vector<std::string>& added_names() {
 }  // namespace
 
 void set_window_only_variable(const char* name, const char* value) {
-    if (std::getenv(name)) return;
-    if (setenv(name, value, 0) == 0) added_names().emplace_back(name);
+    if (environment_value(name)) return;
+    if (set_environment_value(name, value)) added_names().emplace_back(name);
 }
 
 bool is_window_only_entry(std::string_view entry) {
@@ -28,11 +27,9 @@ bool is_window_only_entry(std::string_view entry) {
     });
 }
 
-std::vector<char*> environment_for_children() {
-    std::vector<char*> entries;
-    for (char** entry = environ; *entry; ++entry)
-        if (!is_window_only_entry(*entry)) entries.push_back(*entry);
-    entries.push_back(nullptr);
+std::vector<std::string> environment_for_children() {
+    std::vector<std::string> entries = environment_entries();
+    std::erase_if(entries, [](const std::string& entry) { return is_window_only_entry(entry); });
     return entries;
 }
 

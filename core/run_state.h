@@ -24,6 +24,8 @@ class HttpServer;
 class PushChannel;
 
 inline constexpr const char* NEW_WINDOW_TITLE = "Corvane AI v" ZELK_VERSION;
+// The title older versions gave the window; a window still carrying it is renamed.
+inline constexpr const char* WINDOW_TITLE = "MCP AI zelk v" ZELK_VERSION;
 inline constexpr std::size_t SUMMARY_HISTORY_LIMIT = 200;
 
 // The report the page shows, where it comes from and which model wrote it: replaced and

@@ -1,23 +1,16 @@
 #include "core/service_core.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include "base/environment.h"
+#include "base/json_file.h"
+#include "base/utf8_path.h"
 
 namespace zelk {
 namespace {
 
 // Blocks until the test that set the gate opens it (see STORE_LOAD_GATE_VARIABLE).
 void pass_load_gate() {
-    const char* gate = std::getenv(STORE_LOAD_GATE_VARIABLE);
-    if (!gate || !*gate) return;
-    const int fd = ::open(gate, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    char buffer[64];
-    while (::read(fd, buffer, sizeof buffer) > 0 || errno == EINTR) errno = 0;
-    ::close(fd);
+    // Reading to its end waits for the test to open the gate and close it again.
+    if (const auto gate = nonempty_environment_value(STORE_LOAD_GATE_VARIABLE)) read_whole_file(path_from_utf8(*gate));
 }
 
 }  // namespace

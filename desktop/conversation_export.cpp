@@ -1,7 +1,5 @@
 #include "desktop/conversation_export.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <system_error>
 
@@ -11,9 +9,11 @@
 #include "base/unicode_regex.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
+#include "base/utf8_path.h"
 #include "desktop/file_manager.h"
 #include "desktop/pdf_printer.h"
 #include "desktop/save_dialog.h"
+#include "desktop/system_line_ends.h"
 
 namespace zelk {
 namespace {
@@ -31,9 +31,9 @@ Guarded<ExportLimits>& limits() {
 // The user chose the place, so the file is readable like their other files there; a file
 // that is replaced keeps its permissions.
 fs::perms mode_for(const fs::path& target) {
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return static_cast<fs::perms>(existing.st_mode & 07777);
+    std::error_code error;
+    if (const fs::file_status existing = fs::status(target, error); fs::is_regular_file(existing))
+        return existing.permissions();
     return fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 }
 
@@ -46,14 +46,14 @@ std::optional<fs::path> writable_target(const fs::path& chosen, std::string& why
     for (int hops = 0; fs::is_symlink(fs::symlink_status(target, error)); ++hops) {
         const fs::path next = fs::read_symlink(target, error);
         if (error || hops == 40) {
-            why = "cannot follow the link " + chosen.string() + (error ? ": " + error.message() : "");
+            why = "cannot follow the link " + utf8_from_path(chosen) + (error ? ": " + error.message() : "");
             return std::nullopt;
         }
         target = next.is_absolute() ? next : target.parent_path() / next;
     }
     const fs::file_status status = fs::status(target, error);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        why = target.string() + " is not a regular file";
+        why = utf8_from_path(target) + " is not a regular file";
         return std::nullopt;
     }
     return target;
@@ -62,7 +62,7 @@ std::optional<fs::path> writable_target(const fs::path& chosen, std::string& why
 // Empty when written, else why not.
 std::string save(const fs::path& target, std::string_view bytes) {
     if (write_file_atomically(target, bytes, mode_for(target))) return {};
-    std::string why = "Cannot write " + target.string() + ": " + std::system_category().message(errno);
+    std::string why = "Cannot write " + utf8_from_path(target) + ": " + std::system_category().message(errno);
     diagnostic(LOG, why);
     return why;
 }
@@ -126,7 +126,8 @@ ExportOutcome export_conversation(const ConversationExport& request) {
         }
         written_error = save(*target, pdf.pdf);
     } else {
-        written_error = save(*target, request.content);
+        // HTML and text are text files of the system: UTF-8 without a byte-order mark, its line ends.
+        written_error = save(*target, with_system_line_ends(request.content));
     }
     if (!written_error.empty()) return ExportOutcome::failed(written_error);
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "desktop/browser_launcher.h"
+#include "desktop/window_raise.h"
 #include "service/model_name.h"
 #include "service/reply_composer.h"
 #include "service/zelk_back_arguments.h"
@@ -68,15 +69,19 @@ bool has_window_hook(ServiceCore& core) {
     return core.state._desktop_mode && static_cast<bool>(core.state._show_window_func.get());
 }
 
-// Presents the window through the shell's hook; true when this was the first presentation.
-// Later presentations raise the window, which the window's own show operation (show,
-// restore, a short on-top pulse) also does.
+// Presents the window; true when this was the first presentation. The first goes through
+// the shell's hook, which also makes the hidden window visible, and then renames a window
+// still carrying the older title. Later ones raise the window with the system's calls where
+// it has them, else through the hook, whose show operation (show, restore, a short on-top
+// pulse) raises it too.
 bool present_window(ServiceCore& core) {
     const bool first = !core.state._page_loaded.exchange(true);
+    if (!first && bring_window_to_front(NEW_WINDOW_TITLE, WINDOW_TITLE)) return first;
     try {
         if (auto hook = core.state._show_window_func.get()) hook(std::nullopt);
     } catch (...) {
     }
+    if (first) retitle_window(WINDOW_TITLE, NEW_WINDOW_TITLE);
     return first;
 }
 

@@ -1,16 +1,10 @@
 #pragma once
 // Finds and opens the desktop window library at run time, only when a display can be used.
 // The program itself never links the window toolkit: a headless start maps none of it.
-#include <filesystem>
-#include <vector>
-
+// The Windows build has no window library: there the page is shown in the default browser.
 #include "shell/deskshell/deskshell.h"
 
 namespace zelk {
-
-// Where the library may be, in order: beside the program (a build tree), then the library
-// folder of an installation (bin/../lib/mcp-ai-zelk).
-std::vector<std::filesystem::path> deskshell_candidates(const std::filesystem::path& program);
 
 // The web engine's environment for the window: it draws without the GPU, so the DMA-BUF
 // renderer (and the graphics libraries it loads, some 4 MB) is left out, the toolkit does not

@@ -1,5 +1,4 @@
 // The program's entry: start the service core once, then run the mode the arguments ask for.
-#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -13,7 +12,7 @@
 
 int main(int argc, char** argv) {
     if (const auto code = zelk::answer_information_request(argc, argv)) return *code;
-    std::signal(SIGPIPE, SIG_IGN);  // a vanished client or page must not end the process mid-write
+    zelk::ignore_broken_pipes();
     zelk::prepare_window_environment();
     zelk::block_stop_signals();
     zelk::raise_descriptor_limit();

@@ -1,12 +1,13 @@
 #include "shell/run_mode.h"
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <thread>
 
+#include "base/utf8_path.h"
 #include "core/service_core.h"
 #include "core/timings.h"
 #include "desktop/browser_launcher.h"
@@ -26,6 +27,9 @@ constexpr int WINDOW_WIDTH = 1400;
 constexpr int WINDOW_HEIGHT = 900;
 constexpr int WINDOW_MIN_WIDTH = 800;
 constexpr int WINDOW_MIN_HEIGHT = 600;
+// The standard streams by their descriptor numbers, the same on every system.
+constexpr int STANDARD_INPUT = 0;
+constexpr int STANDARD_OUTPUT = 1;
 
 std::string page_address(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
@@ -36,7 +40,12 @@ std::filesystem::path webview_profile_dir(const ServiceCore& core) { return core
 [[noreturn]] void end_process(ServiceCore& core) {
     core._session_mgr.flush();
     std::fflush(stderr);
-    _exit(0);
+    std::_Exit(0);
+}
+
+// The stop signals (stop_signals.h) or the MCP thread end the process; this thread waits.
+[[noreturn]] void wait_for_the_end() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
 }
 
 // MCP over stdin/stdout until the editor closes the connection; then the process ends, the
@@ -44,7 +53,7 @@ std::filesystem::path webview_profile_dir(const ServiceCore& core) { return core
 [[noreturn]] void _run_mcp_server(ServiceCore& core) {
     core.state._mcp_server_running = true;
     try {
-        make_mcp_server(core)->run(STDIN_FILENO, STDOUT_FILENO);
+        make_mcp_server(core)->run(STANDARD_INPUT, STANDARD_OUTPUT);
     } catch (const std::exception& error) {
         std::cerr << "[deskshell] MCP server error: " << error.what() << std::endl;
     }
@@ -62,7 +71,7 @@ void install_window_hooks(ServiceCore& core, const zelk_deskshell* shell) {
 
 zelk_desk_window_options window_options(ServiceCore& core, const std::string& url, bool server_mode) {
     static std::string profile;  // the window keeps the pointer until the process ends
-    profile = webview_profile_dir(core).string();
+    profile = utf8_from_path(webview_profile_dir(core));
     // Only a window that closing hides stays hidden for long, and only the program shows it again.
     const int release_hidden_ms = server_mode ? static_cast<int>(timings().hidden_window_release.count()) : 0;
     return zelk_desk_window_options{url.c_str(),      NEW_WINDOW_TITLE,   WINDOW_WIDTH,
@@ -116,7 +125,7 @@ void run_server(ServiceCore& core) {
     }
     shell->run();
     // Closing hides the window, so the loop never ends by itself; MCP's end ends the process.
-    for (;;) pause();
+    wait_for_the_end();
 }
 
 int run_desktop(ServiceCore& core) {
@@ -153,8 +162,8 @@ int run_desktop(ServiceCore& core) {
         core.state._show_window_func.set(nullptr);
         open_in_default_browser(url);
         if (active > 0) return 0;
-        // Serve the stand-alone page until a stop signal ends the process (see stop_signals.h).
-        for (;;) pause();
+        // Serve the stand-alone page until a stop signal ends the process.
+        wait_for_the_end();
     }
     shell->run();
     // The user closed the window.

@@ -1,8 +1,5 @@
 #include "store/session_manager.h"
 
-
-#include <malloc.h>
-
 #include <cstdio>
 #include <random>
 #include <unordered_set>
@@ -10,6 +7,7 @@
 #include "base/json_file.h"
 #include "base/json_input.h"
 #include "base/local_time.h"
+#include "base/memory_release.h"
 #include "store/record_search.h"
 #include "store/session_records.h"
 
@@ -227,7 +225,7 @@ std::string SessionManager::search_json(const CaselessFinder& text, std::size_t 
     found = {};
     // The search's buffers, freed, would otherwise stay with the allocator of the thread that
     // made it: one such reserve per connection thread that ever searched.
-    malloc_trim(0);
+    release_free_memory();
     return body;
 }
 

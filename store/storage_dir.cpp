@@ -1,35 +1,11 @@
 #include "store/storage_dir.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
-#include <vector>
+
+#include "base/system_file.h"
 
 namespace zelk {
-namespace {
-
-std::filesystem::path executable_dir() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path{} : exe.parent_path();
-}
-
-}  // namespace
-
-std::filesystem::path home_dir() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
-        return found->pw_dir;
-    }
-    return {};
-}
 
 // A portable installation ships (or its installer creates) a `data` folder beside
 // the executable; its presence is what makes a run "packaged". Everything else,
@@ -48,7 +24,7 @@ void ensure_private_dir(const std::filesystem::path& dir) {
     // Missing folders above are made private too: the first of them is often the storage
     // folder itself, made on the way to one of its subfolders.
     if (dir.has_parent_path() && dir.parent_path() != dir) ensure_private_dir(dir.parent_path());
-    if (::mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+    if (!create_private_directory(dir) && errno != EEXIST) {
         throw std::filesystem::filesystem_error("cannot create storage directory", dir,
                                                 std::error_code(errno, std::generic_category()));
     }

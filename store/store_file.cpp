@@ -1,9 +1,5 @@
 #include "store/store_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +12,8 @@
 #include "base/json_file.h"
 #include "base/json_input.h"
 #include "base/local_time.h"
+#include "base/system_file.h"
+#include "base/utf8_path.h"
 #include "store/storage_dir.h"
 
 namespace zelk {
@@ -23,38 +21,16 @@ namespace {
 
 const std::string_view PREFIX = "[store] ";
 
-FileIdentity identity_of(const struct stat& info) {
-    return {true, info.st_dev, info.st_ino, info.st_size,
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
-FileIdentity identity_at(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {};
-    return identity_of(info);
-}
-
 // The file's bytes and the version they were read from; nullopt (errno set) on failure.
 std::optional<std::pair<std::string, FileIdentity>> read_version(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open_for_reading(path);
     if (fd < 0) return std::nullopt;
-    struct stat info {};
     std::optional<std::pair<std::string, FileIdentity>> result;
-    if (::fstat(fd, &info) == 0) {
-        std::string content;
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                if (got == 0) result.emplace(std::move(content), identity_of(info));
-                break;
-            }
-            content.append(buffer, static_cast<std::size_t>(got));
-        }
+    if (const FileIdentity identity = file_identity_of(fd); identity.exists) {
+        if (auto content = read_to_end(fd)) result.emplace(std::move(*content), identity);
     }
     const int error = errno;
-    ::close(fd);
+    close_file(fd);
     errno = error;
     return result;
 }
@@ -63,7 +39,11 @@ std::optional<std::pair<std::string, FileIdentity>> read_version(const std::file
 
 StoreFile::StoreFile(std::filesystem::path path) : path_(std::move(path)) {}
 
-std::filesystem::path StoreFile::lock_path() const { return path_.string() + ".lock"; }
+std::filesystem::path StoreFile::lock_path() const {
+    std::filesystem::path lock = path_;
+    lock += ".lock";
+    return lock;
+}
 
 std::optional<nlohmann::ordered_json> StoreFile::load() {
     auto version = read_version(path_);
@@ -72,7 +52,7 @@ std::optional<nlohmann::ordered_json> StoreFile::load() {
             seen_ = {};
             return std::nullopt;
         }
-        seen_ = identity_at(path_);
+        seen_ = file_identity_at(path_);
         reject(std::string("cannot be read: ") + std::strerror(errno));
         return std::nullopt;
     }
@@ -86,18 +66,18 @@ std::optional<nlohmann::ordered_json> StoreFile::load() {
 }
 
 std::shared_ptr<const MappedFile> StoreFile::load_mapped(std::size_t padding) {
-    struct stat info {};
-    auto mapped = MappedFile::map(path_, padding, &info);
+    FileIdentity version;
+    auto mapped = MappedFile::map(path_, padding, &version);
     if (!mapped) {
         if (errno == ENOENT || errno == ENOTDIR) {
             seen_ = {};
             return nullptr;
         }
-        seen_ = identity_at(path_);
+        seen_ = file_identity_at(path_);
         reject(std::string("cannot be read: ") + std::strerror(errno));
         return nullptr;
     }
-    seen_ = identity_of(info);
+    seen_ = version;
     remember(mapped);
     return mapped;
 }
@@ -109,21 +89,26 @@ void StoreFile::remember(const std::shared_ptr<const MappedFile>& mapping) {
 
 void StoreFile::reject(std::string_view reason) {
     unusable_ = true;
-    diagnostic(PREFIX, path_.string() + " " + std::string(reason) +
+    diagnostic(PREFIX, utf8_from_path(path_) + " " + std::string(reason) +
                            "; starting without it, it will be moved aside before the next save");
 }
 
-bool StoreFile::changed_since_seen() const { return identity_at(path_) != seen_; }
+bool StoreFile::changed_since_seen() const { return file_identity_at(path_) != seen_; }
 
 void StoreFile::set_aside_unusable_file() {
-    const std::string base = path_.string() + ".unreadable-" + local_time_text("%Y%m%d-%H%M%S");
+    std::filesystem::path base = path_;
+    base += ".unreadable-" + local_time_text("%Y%m%d-%H%M%S");
     std::filesystem::path target = base;
     std::error_code error;
-    for (int n = 2; std::filesystem::exists(target, error); ++n) target = base + "-" + std::to_string(n);
-    if (std::rename(path_.c_str(), target.c_str()) == 0) {
+    for (int n = 2; std::filesystem::exists(target, error); ++n) {
+        target = base;
+        target += "-" + std::to_string(n);
+    }
+    std::filesystem::rename(path_, target, error);
+    if (!error) {
         set_aside_to_ = target;
-    } else if (errno != ENOENT) {  // gone meanwhile: nothing left to keep
-        throw std::system_error(errno, std::generic_category(), "cannot move the unusable file aside");
+    } else if (std::error_code gone; std::filesystem::exists(path_, gone)) {  // gone meanwhile: nothing to keep
+        throw std::system_error(error, "cannot move the unusable file aside");
     }
     unusable_ = false;
 }
@@ -142,13 +127,13 @@ void StoreFile::write(std::span<FilePiece> pieces) {
     }
     // Still under the lock: nobody else replaced it since.
     if (map_written_with_ == 0) {
-        seen_ = identity_at(path_);
+        seen_ = file_identity_at(path_);
         return;
     }
-    struct stat info {};
-    written_ = MappedFile::map(path_, map_written_with_, &info);
+    FileIdentity version;
+    written_ = MappedFile::map(path_, map_written_with_, &version);
     remember(written_);
-    seen_ = written_ ? identity_of(info) : identity_at(path_);
+    seen_ = written_ ? version : file_identity_at(path_);
 }
 
 bool StoreFile::save(const Compose& compose) {
@@ -185,14 +170,14 @@ bool StoreFile::save_with(const std::function<std::span<FilePiece>()>& produce) 
         const std::string reason = error.what();
         if (reason != reported_failure_) {
             reported_failure_ = reason;
-            diagnostic(PREFIX, "cannot save " + path_.string() + ": " + reason +
+            diagnostic(PREFIX, "cannot save " + utf8_from_path(path_) + ": " + reason +
                                    "; the change is kept in memory and saved with the next change");
         }
         return false;
     }
     if (!reported_failure_.empty()) {
         reported_failure_.clear();
-        diagnostic(PREFIX, path_.string() + " saved again");
+        diagnostic(PREFIX, utf8_from_path(path_) + " saved again");
     }
     return true;
 }

@@ -1,15 +1,13 @@
 #pragma once
 // The JSON file of one store, shared by every process that uses the storage directory.
 //
-// Saves hold an advisory lock (flock on name.lock beside the file, 0600), so that one
-// process at a time reads, merges and replaces the file. A save that finds the file
-// replaced by another process since we last read or wrote it (size, modification time
-// or inode differ) hands its content to the store to merge with its own changes first.
+// Saves hold a lock on name.lock beside the file (0600), so that one process at a time
+// reads, merges and replaces the file. A save that finds the file replaced by another
+// process since we last read or wrote it (its identity, size or modification time differ)
+// hands its content to the store to merge with its own changes first.
 //
 // A file that cannot be used is never overwritten: it is reported once and moved aside
 // (name.unreadable-TIME) just before the save that replaces it.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,21 +19,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/file_identity.h"
 #include "base/json_file.h"
 #include "base/mapped_file.h"
 
 namespace zelk {
-
-// One version of a file: every save creates a new file (a new inode), and any other
-// writer changes its size or modification time.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modified_ns = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 class StoreFile {
 public:

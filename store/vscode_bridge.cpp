@@ -1,8 +1,5 @@
 #include "store/vscode_bridge.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -10,11 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/environment.h"
 #include "base/json_file.h"
 #include "base/json_truthiness.h"
+#include "base/system_line_ends.h"
 #include "store/storage_dir.h"
 #include "base/unicode_regex.h"
 #include "base/utf8.h"
+#include "base/utf8_path.h"
 
 namespace zelk {
 namespace {
@@ -26,12 +26,7 @@ std::mutex& write_mutex() {
     return mutex;
 }
 
-std::string non_empty_env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// Any line-end convention reads as "\n".
+// Any line-end convention reads as "\n"; the file is written with the system's.
 std::string with_unix_line_ends(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -66,7 +61,7 @@ bool replace_settings_text(const std::filesystem::path& path, std::string_view t
         mode = std::filesystem::status(target, error).permissions();
         if (error) return false;
     }
-    return write_file_atomically(target, text, mode);
+    return write_file_atomically(target, with_system_line_ends(text), mode);
 }
 
 // The editor reads its settings as JSON with comments and trailing commas. Comments are
@@ -178,23 +173,13 @@ bool reads_as_asked(const nlohmann::ordered_json& before, std::string_view candi
 
 std::string _get_vscode_settings_path() {
     std::filesystem::path base;
-    if (const std::string appdata = non_empty_env("APPDATA"); !appdata.empty()) {
-        base = appdata;
+    if (const auto appdata = nonempty_environment_value("APPDATA")) {
+        base = path_from_utf8(*appdata);
     } else {
-        const std::filesystem::path home = home_dir();
-#if defined(__APPLE__)
-        if (!home.empty()) base = home / "Library" / "Application Support";
-#else
-        const std::string config = non_empty_env("XDG_CONFIG_HOME");
-        if (!config.empty()) {
-            base = config;
-        } else if (!home.empty()) {
-            base = home / ".config";
-        }
-#endif
+        base = editor_config_dir_without_appdata();
     }
     if (base.empty()) return {};
-    return (base / "Code" / "User" / "settings.json").string();
+    return utf8_from_path(base / "Code" / "User" / "settings.json");
 }
 
 std::string _strip_json_comments(std::string_view text) {
@@ -209,7 +194,7 @@ std::string _strip_json_comments(std::string_view text) {
 
 bool _read_vscode_auto_approve() {
     try {
-        const std::string path = _get_vscode_settings_path();
+        const std::filesystem::path path = path_from_utf8(_get_vscode_settings_path());
         std::error_code error;
         if (path.empty() || !std::filesystem::exists(path, error)) return false;
         const auto text = read_settings_text(path);
@@ -225,7 +210,7 @@ bool _read_vscode_auto_approve() {
 
 bool _write_vscode_auto_approve(bool enabled) {
     try {
-        const std::string path = _get_vscode_settings_path();
+        const std::filesystem::path path = path_from_utf8(_get_vscode_settings_path());
         if (path.empty()) return false;
         std::lock_guard lock(write_mutex());
         std::error_code error;

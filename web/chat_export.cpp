@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/json_members.h"
+#include "base/utf8_path.h"
 #include "desktop/conversation_export.h"
 
 namespace zelk {
@@ -25,7 +26,7 @@ HttpResponse handle_export(const nlohmann::ordered_json& body) {
 
     const ExportOutcome outcome = export_conversation({format, content, title, language});
     switch (outcome.kind) {
-        case ExportOutcome::Kind::Saved: return json_reply({{"success", true}, {"path", outcome.path.string()}});
+        case ExportOutcome::Kind::Saved: return json_reply({{"success", true}, {"path", utf8_from_path(outcome.path)}});
         case ExportOutcome::Kind::Cancelled: return failure(200, "cancelled");
         case ExportOutcome::Kind::Failed: break;
     }

@@ -1,8 +1,5 @@
 #include "web/feedback_intake.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -11,6 +8,8 @@
 
 #include "core/service_core.h"
 #include "base/json_file.h"
+#include "base/system_file.h"
+#include "base/utf8_path.h"
 #include "base/json_input.h"
 #include "base/json_members.h"
 #include "base/local_time.h"
@@ -26,14 +25,15 @@
 namespace zelk {
 namespace {
 
-// The sent name with every slash and backslash made an underscore; names that could still
-// address something other than a plain file are refused.
+// The sent name with every slash and backslash, and every character the system allows in
+// no file name, made an underscore; names that could still address something other than a
+// plain file are refused.
 std::string safe_file_name(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
         throw std::invalid_argument("invalid file name");
     std::string safe = name;
     for (char& c : safe)
-        if (c == '/' || c == '\\') c = '_';
+        if (c == '/' || c == '\\' || !file_name_may_hold(c)) c = '_';
     return safe;
 }
 
@@ -53,14 +53,14 @@ std::filesystem::path claim_upload_path(const std::filesystem::path& uploads_dir
     const std::string stored_name = shortened_file_name(safe_name, STORED_NAME_MAX - PREFIX_MAX - TEMPORARY_EXTRA);
     for (int attempt = 1;; ++attempt) {
         const std::string prefix = attempt == 1 ? stamp : stamp + "-" + std::to_string(attempt);
-        const auto path = uploads_dir / (prefix + "_" + stored_name);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const auto path = uploads_dir / path_from_utf8(prefix + "_" + stored_name);
+        const int fd = create_new_file(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         if (fd >= 0) {
-            ::close(fd);
+            close_file(fd);
             return path;
         }
         if (errno != EEXIST || attempt >= 10000)
-            throw std::runtime_error(std::string("cannot create ") + path.string() + ": " + std::strerror(errno));
+            throw std::runtime_error(std::string("cannot create ") + utf8_from_path(path) + ": " + std::strerror(errno));
     }
 }
 
@@ -78,10 +78,10 @@ UploadedFile save_one_file(const std::filesystem::path& uploads_dir, ordered_jso
         const int error = errno;
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
-        throw std::runtime_error(std::string("cannot write ") + path.string() +
+        throw std::runtime_error(std::string("cannot write ") + utf8_from_path(path) +
                                  (error ? std::string(": ") + std::strerror(error) : std::string()));
     }
-    return {sent.name, path.string(), sent.mimeType, size};
+    return {sent.name, utf8_from_path(path), sent.mimeType, size};
 }
 
 std::string sent_name_text(const ordered_json& entry) {

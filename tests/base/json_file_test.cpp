@@ -1,13 +1,13 @@
 #include "base/json_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "base/local_time.h"
 #include "base/mapped_file.h"
+#include "base/utf8_path.h"
 #include "store/storage_dir.h"
 #include "support/temp_dir.h"
 
@@ -20,6 +20,13 @@ using testing::read_text;
 using testing::ScopedEnv;
 using testing::TempDir;
 using testing::write_text;
+
+// Windows has no file modes: the folders' access rules stand in for them.
+#ifdef _WIN32
+constexpr bool HAS_MODES = false;
+#else
+constexpr bool HAS_MODES = true;
+#endif
 
 TEST(JsonDump, PrettyFormIsTwoSpaceIndentedWithTextAsItselfAndNoFinalNewline) {
     ordered_json value = ordered_json::object();
@@ -87,7 +94,7 @@ TEST(AtomicWrite, ReplacesTheFileWithAPrivateOneAndLeavesNoTemporaryFile) {
     std::filesystem::permissions(path, std::filesystem::perms(0644));
     ASSERT_TRUE(write_file_atomically(path, "new"));
     EXPECT_EQ(read_text(path), "new");
-    EXPECT_EQ(mode_of(path), 0600u);
+    if (HAS_MODES) EXPECT_EQ(mode_of(path), 0600u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file is left";
 
     EXPECT_FALSE(write_file_atomically(dir / "missing" / "store.json", "x"));
@@ -127,11 +134,11 @@ TEST(AtomicWrite, PiecesOfAMappedFileAreCopiedFromItAndMixWithTextInMemory) {
     const MappedFile* const sources[] = {old_file.get()};
     ASSERT_TRUE(write_file_atomically(dir / "new", pieces, sources));
     EXPECT_EQ(read_text(dir / "new"), expected);
-    EXPECT_EQ(mode_of(dir / "new"), 0600u);
+    if (HAS_MODES) EXPECT_EQ(mode_of(dir / "new"), 0600u);
 
     // The mapping is of a private copy: the file cut short or rewritten in place under it
     // changes neither what it reads nor what is copied from it.
-    ASSERT_EQ(::truncate((dir / "old").c_str(), 100), 0);
+    std::filesystem::resize_file(dir / "old", 100);
     write_text(dir / "old", "rewritten");
     EXPECT_EQ(old_file->text(), old_text);
     ASSERT_TRUE(write_file_atomically(dir / "new", pieces, sources));
@@ -148,7 +155,8 @@ TEST(StorageDir, DataFolderBesideTheExecutableElseTheHomeDirectory) {
     std::filesystem::create_directory(install / "data");
     EXPECT_EQ(choose_storage_dir(install.path(), home), install / "data");
 
-    ScopedEnv home_env("HOME", home.string());
+    ScopedEnv home_env("HOME", utf8_from_path(home));
+    ScopedEnv profile_env("USERPROFILE", utf8_from_path(home));  // the home folder on Windows
     EXPECT_EQ(home_dir(), home);
     EXPECT_EQ(_get_storage_dir(), home / ".mcp-ai-zelk") << "the test executable has no data folder beside it";
 }
@@ -157,7 +165,7 @@ TEST(StorageDir, CreatedPrivateWithParents) {
     TempDir root;
     const auto dir = root / "a" / "b" / ".mcp-ai-zelk";
     ensure_private_dir(dir);
-    EXPECT_EQ(mode_of(dir), 0700u);
+    if (HAS_MODES) EXPECT_EQ(mode_of(dir), 0700u);
     EXPECT_NO_THROW(ensure_private_dir(dir));
     write_text(root / "file", "");
     EXPECT_THROW(ensure_private_dir(root / "file"), std::filesystem::filesystem_error);

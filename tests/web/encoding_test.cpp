@@ -113,6 +113,11 @@ TEST(Base64, DecodesLenientlyAndRefusesBadPadding) {
     }
 }
 
+TEST(Base64, EncodesWithTheStandardAlphabetAndPadding) {
+    for (const char* text : {"", "YQ==", "YWI=", "YWJj", "/+8=", "AAECAwQFBgcICQ==", "5a+85Ye65a+56K+d8J+YgA=="})
+        EXPECT_EQ(encode_base64(decode_base64(text)), text);
+}
+
 TEST(RequestGuard, HostAndOriginMustNameOurLoopbackPort) {
     EXPECT_TRUE(is_loopback_host("127.0.0.1:8080", 8080));
     EXPECT_TRUE(is_loopback_host("localhost:8080", 8080));

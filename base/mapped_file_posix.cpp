@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "base/system_file.h"
 
 namespace zelk {
 namespace {
@@ -74,12 +77,27 @@ int private_copy_of(int fd, const std::filesystem::path& path) {
 
 }  // namespace
 
+struct MappedFile::Storage {
+    int copy;  // the private copy, open for reading
+    void* area;
+    std::size_t length;
+    ~Storage() {
+        ::munmap(area, length);
+        ::close(copy);
+    }
+};
+
+MappedFile::MappedFile(std::unique_ptr<Storage> storage, const char* data, std::size_t size, std::size_t readable)
+    : storage_(std::move(storage)), data_(data), size_(size), readable_(readable) {}
+
+MappedFile::~MappedFile() = default;
+
 std::shared_ptr<const MappedFile> MappedFile::map(const std::filesystem::path& path, std::size_t padding,
-                                                  struct stat* info) {
+                                                  FileIdentity* version) {
     const int original = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (original < 0) return nullptr;
-    struct stat status {};
-    if (::fstat(original, &status) != 0) {
+    FileIdentity status = file_identity_of(original);
+    if (!status.exists) {
         const int error = errno;
         ::close(original);
         errno = error;
@@ -97,8 +115,8 @@ std::shared_ptr<const MappedFile> MappedFile::map(const std::filesystem::path& p
         errno = error;
         return nullptr;
     }
-    status.st_size = copied.st_size;
-    const auto size = static_cast<std::size_t>(status.st_size);
+    status.size = copied.st_size;
+    const auto size = static_cast<std::size_t>(copied.st_size);
     const std::size_t file_span = round_up(size, page_size());
     const std::size_t mapped = round_up(size + padding + 1, page_size());
     // Not populated at once: that would hold the process's memory map locked for the whole
@@ -119,13 +137,28 @@ std::shared_ptr<const MappedFile> MappedFile::map(const std::filesystem::path& p
         errno = error;
         return nullptr;
     }
-    if (info) *info = status;
-    return std::shared_ptr<const MappedFile>(new MappedFile(fd, static_cast<const char*>(area), size, mapped));
+    if (version) *version = status;
+    return std::shared_ptr<const MappedFile>(new MappedFile(std::unique_ptr<Storage>(new Storage{fd, area, mapped}),
+                                                            static_cast<const char*>(area), size, mapped));
 }
 
-MappedFile::~MappedFile() {
-    ::munmap(const_cast<char*>(data_), mapped_);
-    ::close(fd_);
+bool MappedFile::append_to(int descriptor, std::string_view run) const {
+    auto offset = static_cast<off_t>(run.data() - data_);
+    while (!run.empty()) {
+        const ssize_t copied = ::copy_file_range(storage_->copy, &offset, descriptor, nullptr, run.size(), 0);
+        if (copied > 0) {
+            run.remove_prefix(static_cast<std::size_t>(copied));
+        } else if (copied < 0 && errno == EINTR) {
+            continue;
+        } else if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            // No copy in the kernel between these two files: from the mapping.
+            return write_all(descriptor, std::span(&run, 1));
+        } else {
+            if (copied == 0) errno = EIO;  // the copy is shorter than its mapping
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace zelk

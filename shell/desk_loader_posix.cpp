@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "base/window_only_variables.h"
 
@@ -28,12 +30,14 @@ std::filesystem::path running_program() {
     return error ? std::filesystem::path() : path;
 }
 
-}  // namespace
-
+// Where the library may be, in order: beside the program (a build tree), then the library
+// folder of an installation (bin/../lib/mcp-ai-zelk).
 std::vector<std::filesystem::path> deskshell_candidates(const std::filesystem::path& program) {
     const auto dir = program.parent_path();
     return {dir / LIBRARY_NAME, dir.parent_path() / "lib" / "mcp-ai-zelk" / LIBRARY_NAME};
 }
+
+}  // namespace
 
 void prepare_window_environment() {
     if (!has_display()) return;

@@ -36,6 +36,8 @@ void block_stop_signals() {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 }
 
+void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+
 void finish_writes_on_stop_signals(ServiceCore& core) {
     std::thread watcher([&core] {
         const sigset_t stop_signals = stop_signal_set();
