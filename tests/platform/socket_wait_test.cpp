@@ -19,10 +19,10 @@ using clock_type = std::chrono::steady_clock;
 struct ConnectedPair {
     testing::asio::io_context io;
     tcp::acceptor acceptor{io, tcp::endpoint(testing::asio::ip::address_v4::loopback(), 0)};
-    tcp::socket near{io}, far{io};
+    tcp::socket ours{io}, theirs{io};
     ConnectedPair() {
-        near.connect(acceptor.local_endpoint());
-        acceptor.accept(far);
+        ours.connect(acceptor.local_endpoint());
+        acceptor.accept(theirs);
     }
 };
 
@@ -32,13 +32,13 @@ TEST(SocketWait, EndsOnBytesOnItsLimitAndOnAStop) {
     testing::beast::error_code error;
 
     auto started = clock_type::now();
-    EXPECT_FALSE(wait_for_socket(pair.near.native_handle(), SocketEvent::readable, 150ms, stop, error));
+    EXPECT_FALSE(wait_for_socket(pair.ours.native_handle(), SocketEvent::readable, 150ms, stop, error));
     EXPECT_EQ(error, testing::asio::error::timed_out);
     EXPECT_GE(clock_type::now() - started, 140ms);
 
-    EXPECT_TRUE(wait_for_socket(pair.near.native_handle(), SocketEvent::writable, 1s, stop, error));
-    testing::asio::write(pair.far, testing::asio::buffer("x", 1));
-    EXPECT_TRUE(wait_for_socket(pair.near.native_handle(), SocketEvent::readable, 5s, stop, error));
+    EXPECT_TRUE(wait_for_socket(pair.ours.native_handle(), SocketEvent::writable, 1s, stop, error));
+    testing::asio::write(pair.theirs, testing::asio::buffer("x", 1));
+    EXPECT_TRUE(wait_for_socket(pair.ours.native_handle(), SocketEvent::readable, 5s, stop, error));
 
     // The listening socket is readable once a connection waits to be accepted.
     EXPECT_FALSE(wait_for_socket(pair.acceptor.native_handle(), SocketEvent::readable, 50ms, stop, error));
@@ -48,15 +48,15 @@ TEST(SocketWait, EndsOnBytesOnItsLimitAndOnAStop) {
 
     // A waiter with nothing to read is ended by another thread.
     char byte;
-    pair.near.read_some(testing::asio::buffer(&byte, 1));
+    pair.ours.read_some(testing::asio::buffer(&byte, 1));
     testing::beast::error_code stopped_error;
     std::thread waiter([&] {
-        wait_for_socket(pair.near.native_handle(), SocketEvent::readable, 30s, stop, stopped_error);
+        wait_for_socket(pair.ours.native_handle(), SocketEvent::readable, 30s, stop, stopped_error);
     });
     std::this_thread::sleep_for(100ms);
     started = clock_type::now();
     stop = true;
-    shut_down_socket(pair.near.native_handle());
+    shut_down_socket(pair.ours.native_handle());
     waiter.join();
     EXPECT_EQ(stopped_error, testing::asio::error::operation_aborted);
     EXPECT_LT(clock_type::now() - started, 2s);

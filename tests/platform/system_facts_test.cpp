@@ -74,8 +74,9 @@ TEST(SystemFacts, CharactersLowerAsUnicodeSays) {
     const struct {
         char32_t upper, lower;
     } cases[] = {
-        {U'Ä', U'ä'}, {U'Σ', U'σ'},           {U'Ж', U'ж'}, {U'\u1E9E', U'ß'}, {U'\u2126', U'ω'},
-        {U'Ａ', U'ａ'}, {U'\U00010400', U'\U00010428'}, {U'ä', U'ä'}, {U'中', U'中'}, {U'😀', U'😀'},
+        {U'Ä', U'ä'},         {U'Σ', U'σ'},        {U'Ж', U'ж'},  {U'Ａ', U'ａ'}, {U'\U00010400', U'\U00010428'},
+        {U'ä', U'ä'},         {U'中', U'中'},        {U'😀', U'😀'}, {U'ǅ', U'ǆ'},  {U'\u1E9E', U'ß'},
+        {U'\u2126', U'ω'},    {U'\u212A', U'k'},    {U'ϴ', U'θ'},  {U'İ', U'i'},
     };
     for (const auto& c : cases)
         EXPECT_EQ(static_cast<std::uint32_t>(text::lower_code_point(c.upper)), static_cast<std::uint32_t>(c.lower))
