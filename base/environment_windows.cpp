@@ -29,6 +29,12 @@ std::optional<std::string> environment_value(const char* name) {
 
 bool set_environment_value(const char* name, const std::string& value, bool overwrite) {
     if (!overwrite && environment_value(name)) return true;
+    // The run-time takes an empty value for a removal (its own copy then has none); the
+    // system keeps the empty variable.
+    if (value.empty()) {
+        _wputenv_s(wide_from_utf8(name).c_str(), L"");
+        return SetEnvironmentVariableW(wide_from_utf8(name).c_str(), L"") != 0;
+    }
     // Through the C run-time, which keeps its own copy for getenv and updates the process's.
     return _wputenv_s(wide_from_utf8(name).c_str(), wide_from_utf8(value).c_str()) == 0;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/environment.h"
+
 namespace zelk {
 namespace {
 
@@ -13,10 +15,10 @@ std::chrono::milliseconds scaled(std::chrono::milliseconds value, double factor)
 
 Timings from_environment() {
     Timings result;
-    const char* text = std::getenv(TIME_SCALE_VARIABLE);
-    if (!text || !*text) return result;
+    const auto text = nonempty_environment_value(TIME_SCALE_VARIABLE);
+    if (!text) return result;
     char* end = nullptr;
-    const double factor = std::strtod(text, &end);
+    const double factor = std::strtod(text->c_str(), &end);
     if (*end != '\0' || !(factor > 0 && factor <= 1)) return result;
     result.wait_limit_minute = scaled(result.wait_limit_minute, factor);
     result.progress_interval = scaled(result.progress_interval, factor);

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
-#include <poll.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 
@@ -19,35 +20,12 @@
 #include <nlohmann/json.hpp>
 
 #include "mcp/mcp_server.h"
+#include "support/pipe.h"
 
 namespace zelk::mcp {
 namespace {
 
-struct Pipe {
-    int read_end = -1, write_end = -1;
-    Pipe() {
-        int fds[2];
-        if (::pipe(fds) == 0) read_end = fds[0], write_end = fds[1];
-    }
-    ~Pipe() {
-        close_read();
-        close_write();
-    }
-    void close_read() {
-        if (read_end >= 0) ::close(read_end), read_end = -1;
-    }
-    void close_write() {
-        if (write_end >= 0) ::close(write_end), write_end = -1;
-    }
-    void write_all(const std::string& text) const {
-        size_t done = 0;
-        while (done < text.size()) {
-            ssize_t n = ::write(write_end, text.data() + done, text.size() - done);
-            ASSERT_GT(n, 0);
-            done += static_cast<size_t>(n);
-        }
-    }
-};
+using testing::Pipe;
 
 // Reads lines from `fd` until `count` have arrived or the writer is gone.
 std::vector<ordered_json> read_messages(int fd, size_t count) {
@@ -55,7 +33,7 @@ std::vector<ordered_json> read_messages(int fd, size_t count) {
     std::string buffer;
     char chunk[4096];
     while (messages.size() < count) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const auto n = ::read(fd, chunk, sizeof chunk);
         if (n <= 0) break;
         buffer.append(chunk, static_cast<size_t>(n));
         for (size_t nl; (nl = buffer.find('\n')) != std::string::npos;) {
@@ -135,6 +113,7 @@ TEST(McpServer, BadInputGetsAnErrorAndTheServiceGoesOn) {
     EXPECT_TRUE(replies.back()["result"].is_object());
 }
 
+#ifndef _WIN32  // the address-space cap and the re-executed child are POSIX
 // Reads this process's virtual memory size in bytes from /proc.
 std::size_t virtual_memory_bytes() {
     std::ifstream status("/proc/self/statm");
@@ -176,6 +155,7 @@ TEST(McpServer, ACallThatCannotGetAThreadIsRefusedAndTheServiceGoesOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(serve_a_call_without_room_for_a_thread(), ::testing::ExitedWithCode(0), "cannot start a tool call");
 }
+#endif
 
 TEST(McpServer, ToolsAreListedInTheOrderTheyAreRegistered) {
     McpServer server("test", "1");
@@ -211,9 +191,8 @@ public:
                 buffer_.erase(0, nl + 1);
                 return line;
             }
-            pollfd ready{out_.read_end, POLLIN, 0};
             char chunk[4096];
-            ssize_t n = ::poll(&ready, 1, 5000) == 1 ? ::read(out_.read_end, chunk, sizeof chunk) : -1;
+            const auto n = out_.readable_within(std::chrono::seconds(5)) ? ::read(out_.read_end, chunk, sizeof chunk) : -1;
             if (n <= 0) {
                 ADD_FAILURE() << "no message within five seconds";
                 return "{}";

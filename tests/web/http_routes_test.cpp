@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/json_file.h"
+#include "base/utf8_path.h"
 #include "store/settings_manager.h"
 #include "page/html_template.h"
 #include "web/page_template.h"
@@ -224,7 +225,7 @@ TEST_F(HttpRoutesTest, StopEndsOnlyAWaitingCall) {
 
 TEST_F(HttpRoutesTest, AutoApproveFollowsJsonTruthiness) {
     const TempDir appdata;
-    ASSERT_EQ(::setenv("APPDATA", appdata.path().c_str(), 1), 0);
+    const ScopedEnv appdata_variable("APPDATA", utf8_from_path(appdata.path()));
     std::filesystem::create_directories(appdata.path() / "Code" / "User");
     const struct {
         const char* body;
@@ -244,7 +245,6 @@ TEST_F(HttpRoutesTest, AutoApproveFollowsJsonTruthiness) {
         EXPECT_EQ(reply.json().at("success"), true);
         EXPECT_EQ(get("/api/vscode-auto-approve").body, std::string(R"({"enabled": )") + (c.enabled ? "true" : "false") + "}");
     }
-    ::unsetenv("APPDATA");
 }
 
 TEST_F(HttpRoutesTest, UnlistedPostPathsAreNotFound) {

@@ -1,11 +1,5 @@
 // Free ports, the port file and the probe of a running instance, with their stderr lines.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,21 +8,18 @@
 #include <thread>
 
 #include "base/json_file.h"
+#include "base/utf8_path.h"
 #include "web/port_discovery.h"
 #include "web_service_fixture.h"
 
 namespace zelk {
 namespace {
 
+using testing::asio::ip::tcp;
+
 class PortDiscoveryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelk-port-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        port_file_ = dir_ / "storage" / "active_port";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { port_file_ = dir_ / "storage" / "active_port"; }
 
     void write_raw(const std::string& content) {
         std::filesystem::create_directories(port_file_.parent_path());
@@ -42,53 +33,43 @@ protected:
         return {port, ::testing::internal::GetCapturedStderr()};
     }
 
-    std::filesystem::path dir_;
+    testing::TempDir scratch_;
+    const std::filesystem::path dir_ = scratch_.path();
     std::filesystem::path port_file_;
 };
 
-// A loopback listener that accepts nothing itself; the kernel completes the handshake.
+// A loopback listener that accepts nothing itself; the system completes the handshake.
 class Listener {
 public:
-    Listener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~Listener() { ::close(fd_); }
-    int port() const { return port_; }
-    int fd() const { return fd_; }
+    Listener() : acceptor_(io_, tcp::endpoint(testing::asio::ip::address_v4::loopback(), 0)) {}
+    int port() const { return acceptor_.local_endpoint().port(); }
+    tcp::acceptor& acceptor() { return acceptor_; }
 
 private:
-    int fd_;
-    int port_;
+    testing::asio::io_context io_;
+    tcp::acceptor acceptor_;
 };
 
 TEST_F(PortDiscoveryTest, FreePortCanBeBoundRightAway) {
     const int port = get_free_port();
     ASSERT_GT(port, 0);
     ASSERT_LT(port, 65536);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
+    testing::asio::io_context io;
+    tcp::acceptor taker(io, tcp::v4());
+    testing::beast::error_code error;
+    taker.bind(tcp::endpoint(testing::asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)), error);
+    EXPECT_FALSE(error) << error.message();
 }
 
 TEST_F(PortDiscoveryTest, PortFileHoldsOnlyTheDigitsPrivately) {
     _write_port_file(port_file_, 51234);
     EXPECT_EQ(read_whole_file(port_file_), "51234");
+#ifndef _WIN32  // Windows keeps no such modes: there the folder is private by its place in the profile
     EXPECT_EQ(std::filesystem::status(port_file_).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(std::filesystem::status(port_file_.parent_path()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
+#endif
     _write_port_file(port_file_, 80);
     EXPECT_EQ(read_whole_file(port_file_), "80");
 
@@ -100,7 +81,7 @@ TEST_F(PortDiscoveryTest, PortFileHoldsOnlyTheDigitsPrivately) {
 TEST_F(PortDiscoveryTest, ProbeReportsEachOutcome) {
     auto [missing, missing_log] = probe();
     EXPECT_EQ(missing, 0);
-    EXPECT_EQ(missing_log, "[port_detect] Port file not found: " + port_file_.string() + "\n");
+    EXPECT_EQ(missing_log, "[port_detect] Port file not found: " + utf8_from_path(port_file_) + "\n");
 
     Listener listener;
     const std::string port = std::to_string(listener.port());
@@ -124,7 +105,8 @@ TEST_F(PortDiscoveryTest, ProbeReportsEachOutcome) {
     auto [dead, dead_log] = probe();
     EXPECT_EQ(dead, 0);
     EXPECT_EQ(dead_log, "[port_detect] Read port " + std::to_string(dead_port) + " from file\n[port_detect] Port " +
-                            std::to_string(dead_port) + " not responding (err=" + std::to_string(ECONNREFUSED) + ")\n");
+                            std::to_string(dead_port) + " not responding (err=" +
+                            std::to_string(testing::asio::error::connection_refused) + ")\n");
 
     std::filesystem::remove(port_file_);
     std::filesystem::create_directories(port_file_);  // a directory where the file should be
@@ -139,21 +121,21 @@ public:
     explicit CannedServer(std::string answer) : answer_(std::move(answer)) {
         thread_ = std::thread([this] {
             for (;;) {
-                const int client = ::accept(listener_.fd(), nullptr, nullptr);
-                if (client < 0 || stopping_) {
-                    if (client >= 0) ::close(client);
+                testing::beast::error_code error;
+                if (!wait_for_socket(listener_.acceptor().native_handle(), SocketEvent::readable,
+                                     std::chrono::milliseconds::max(), stopping_, error))
                     return;
-                }
+                tcp::socket client = listener_.acceptor().accept(error);
+                if (error) return;
                 char buffer[1024];
-                (void)::recv(client, buffer, sizeof buffer, 0);
-                (void)::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-                ::close(client);
+                client.read_some(testing::asio::buffer(buffer), error);
+                testing::asio::write(client, testing::asio::buffer(answer_), error);
             }
         });
     }
     ~CannedServer() {
         stopping_ = true;
-        ::shutdown(listener_.fd(), SHUT_RDWR);
+        shut_down_socket(listener_.acceptor().native_handle());
         thread_.join();
     }
     int port() const { return listener_.port(); }

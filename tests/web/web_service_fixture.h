@@ -3,11 +3,7 @@
 // clients that talk to it over loopback sockets: HTTP through Beast, raw bytes for the
 // malformed cases, and WebSocket clients of the push channel. Every wait is bounded so a
 // broken server fails the test instead of hanging it.
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -18,6 +14,7 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -29,6 +26,7 @@
 #include "web/http_server.h"
 #include "web/port_discovery.h"
 #include "web/push_channel.h"
+#include "web/socket_wait.h"
 
 namespace zelk::testing {
 
@@ -153,45 +151,37 @@ struct RawExchange {
 
 class RawConnection {
 public:
-    explicit RawConnection(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("connect failed");
+    explicit RawConnection(int port) : socket_(io_) {
+        socket_.connect(tcp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)));
     }
-    ~RawConnection() { ::close(fd_); }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
-    void send(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent <= 0) throw std::runtime_error("send failed");
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        }
+    void send(std::string_view bytes) { asio::write(socket_, asio::buffer(bytes)); }
+    void finish_sending() {
+        beast::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
     }
-    void finish_sending() { ::shutdown(fd_, SHUT_WR); }
 
     RawExchange receive(std::chrono::milliseconds quiet = 1500ms) {
         RawExchange exchange;
         char chunk[65536];
+        const std::atomic<bool> never{false};
         for (;;) {
-            pollfd waiting{fd_, POLLIN, 0};
-            if (::poll(&waiting, 1, static_cast<int>(quiet.count())) <= 0) return exchange;
-            const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (got <= 0) {
+            beast::error_code error;
+            if (!wait_for_socket(socket_.native_handle(), SocketEvent::readable, quiet, never, error)) return exchange;
+            const std::size_t got = socket_.read_some(asio::buffer(chunk), error);
+            if (error) {
                 exchange.closed_by_server = true;
                 return exchange;
             }
-            exchange.received.append(chunk, static_cast<std::size_t>(got));
+            exchange.received.append(chunk, got);
         }
     }
 
 private:
-    int fd_ = -1;
+    asio::io_context io_;
+    tcp::socket socket_;
 };
 
 inline RawExchange raw_exchange(int port, std::string_view bytes, std::chrono::milliseconds quiet = 1500ms) {
