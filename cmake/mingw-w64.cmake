@@ -22,6 +22,8 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 # Programs that run on a clean Windows: the C and C++ run-times and winpthreads linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# A release exe without its symbols: what a user copies is a third of the size.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 find_program(ZELK_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(ZELK_WINE)
