@@ -169,19 +169,28 @@ windows_build() {
 
 # Wine with a prefix of the build tree's own, so that no other Wine user of the machine is
 # touched, its server started once and kept for the run.
+# The server and the services the first start leaves running hold no stream of ours (a
+# caller reading our output through a pipe would wait for them), and go when we end.
 export WINEPREFIX="$PWD/$windows_dir/wine" WINEDEBUG=-all
+wine_started=""
 start_wine() {
+  [ -n "$wine_started" ] && return 0
   mkdir -p "$WINEPREFIX"
-  /usr/lib/wine/wineserver -p
-  /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
+  wine_started=1
+  trap stop_wine EXIT
 }
-stop_wine() { /usr/lib/wine/wineserver -k 2>/dev/null || true; }
+stop_wine() {
+  [ -n "$wine_started" ] && /usr/lib/wine/wineserver -k 2>/dev/null
+  wine_started=""
+  return 0
+}
 
 windows_suites() {
   start_wine
   local status=0
   ctest --test-dir "$windows_dir" --output-on-failure -j2 --timeout 900 || status=$?
-  stop_wine
   return $status
 }
 
