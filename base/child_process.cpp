@@ -48,6 +48,17 @@ std::string ChildOutcome::describe(std::string_view program_name) const {
     return name + " could not be started: " + error;
 }
 
+std::vector<std::string_view> list_entries(std::string_view list, char separator) {
+    std::vector<std::string_view> entries;
+    for (;;) {
+        const std::size_t end = list.find(separator);
+        if (end != 0 && !list.empty()) entries.push_back(list.substr(0, end));
+        if (end == std::string_view::npos) break;
+        list.remove_prefix(end + 1);
+    }
+    return entries;
+}
+
 std::vector<std::string> child_environment(const std::vector<std::pair<std::string, std::string>>& variables,
                                            bool names_ignore_case) {
     std::vector<std::string> entries = environment_for_children();

@@ -179,18 +179,11 @@ int reap(pid_t pid) {
 std::optional<std::filesystem::path> find_program(std::string_view name) {
     const std::optional<std::string> path = environment_value("PATH");
     if (!path || name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
-    std::string_view dirs(*path);
-    for (;;) {
-        const std::size_t colon = dirs.find(':');
-        const std::string_view dir = dirs.substr(0, colon);
-        if (!dir.empty()) {
-            std::filesystem::path candidate = std::filesystem::path(dir) / name;
-            struct stat info {};
-            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        if (colon == std::string_view::npos) break;
-        dirs.remove_prefix(colon + 1);
+    for (const std::string_view dir : list_entries(*path, ':')) {
+        std::filesystem::path candidate = std::filesystem::path(dir) / name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
     }
     return std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include "base/environment.h"
 #include "base/utf8_path.h"
 #include "base/wide_text.h"
+#include "base/windows_error.h"
 
 namespace zelk {
 namespace {
@@ -40,8 +41,6 @@ private:
     HANDLE handle_ = nullptr;
 };
 
-std::string error_text(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
-
 // Handles made inheritable so that a child can be given them; only a child whose handle
 // list names them gets them (every start of ours passes such a list).
 SECURITY_ATTRIBUTES inheritable() { return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}; }
@@ -50,7 +49,7 @@ Handle open_null_device(std::string& error) {
     SECURITY_ATTRIBUTES attributes = inheritable();
     Handle null(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
                             OPEN_EXISTING, 0, nullptr));
-    if (!null) error = "cannot open the null device: " + error_text(GetLastError());
+    if (!null) error = "cannot open the null device: " + last_error_text();
     return null;
 }
 
@@ -63,7 +62,7 @@ std::optional<OutputPipe> open_output_pipe(std::string& error) {
     SECURITY_ATTRIBUTES attributes = inheritable();
     HANDLE read = nullptr, write = nullptr;
     if (!CreatePipe(&read, &write, &attributes, 0)) {
-        error = "cannot create a pipe: " + error_text(GetLastError());
+        error = "cannot create a pipe: " + last_error_text();
         return std::nullopt;
     }
     OutputPipe pipe{Handle(read), Handle(write)};
@@ -165,7 +164,7 @@ std::optional<Started> start(const std::filesystem::path& program, const std::ve
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
         if (!started.job ||
             !SetInformationJobObject(started.job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-            error = "cannot create a job object: " + error_text(GetLastError());
+            error = "cannot create a job object: " + last_error_text();
             return std::nullopt;
         }
     }
@@ -178,14 +177,14 @@ std::optional<Started> start(const std::filesystem::path& program, const std::ve
     auto storage = std::make_unique<char[]>(size);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.get());
     if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
-        error = "cannot prepare the start: " + error_text(GetLastError());
+        error = "cannot prepare the start: " + last_error_text();
         return std::nullopt;
     }
     const std::unique_ptr<std::remove_pointer_t<LPPROC_THREAD_ATTRIBUTE_LIST>, void (*)(LPPROC_THREAD_ATTRIBUTE_LIST)>
         release(attributes, DeleteProcThreadAttributeList);
     if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
                                    inherited.size() * sizeof(HANDLE), nullptr, nullptr)) {
-        error = "cannot prepare the start: " + error_text(GetLastError());
+        error = "cannot prepare the start: " + last_error_text();
         return std::nullopt;
     }
 
@@ -205,14 +204,14 @@ std::optional<Started> start(const std::filesystem::path& program, const std::ve
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags,
                         block.empty() ? nullptr : block.data(), nullptr, &info.StartupInfo, &process)) {
-        error = error_text(GetLastError());
+        error = last_error_text();
         return std::nullopt;
     }
     started.process = Handle(process.hProcess);
     const Handle thread(process.hThread);
     if (in_job) {
         if (!AssignProcessToJobObject(started.job.get(), process.hProcess)) {
-            error = "cannot put the program in a job object: " + error_text(GetLastError());
+            error = "cannot put the program in a job object: " + last_error_text();
             TerminateProcess(process.hProcess, 1);
             return std::nullopt;
         }
@@ -255,31 +254,18 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
     if (program.has_extension()) {
         names.push_back(program);
     } else {
-        std::string_view extensions = ".COM;.EXE;.BAT;.CMD";
-        const std::optional<std::string> pathext = nonempty_environment_value("PATHEXT");
-        if (pathext) extensions = *pathext;
-        for (;;) {
-            const std::size_t semicolon = extensions.find(';');
-            const std::string_view extension = extensions.substr(0, semicolon);
-            if (!extension.empty()) names.push_back(path_from_utf8(std::string(name) + std::string(extension)));
-            if (semicolon == std::string_view::npos) break;
-            extensions.remove_prefix(semicolon + 1);
-        }
+        const std::string extensions = nonempty_environment_value("PATHEXT").value_or(".COM;.EXE;.BAT;.CMD");
+        for (const std::string_view extension : list_entries(extensions, ';'))
+            names.push_back(path_from_utf8(std::string(name) + std::string(extension)));
     }
-    std::string_view dirs(*path);
-    for (;;) {
-        const std::size_t semicolon = dirs.find(';');
-        std::string_view dir = dirs.substr(0, semicolon);
+    for (std::string_view dir : list_entries(*path, ';')) {
         if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
-        if (!dir.empty()) {
-            for (const std::filesystem::path& candidate_name : names) {
-                const std::filesystem::path candidate = path_from_utf8(dir) / candidate_name;
-                std::error_code error;
-                if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-            }
+        if (dir.empty()) continue;  // never the current folder
+        for (const std::filesystem::path& candidate_name : names) {
+            const std::filesystem::path candidate = path_from_utf8(dir) / candidate_name;
+            std::error_code error;
+            if (std::filesystem::is_regular_file(candidate, error)) return candidate;
         }
-        if (semicolon == std::string_view::npos) break;
-        dirs.remove_prefix(semicolon + 1);
     }
     return std::nullopt;
 }
@@ -319,7 +305,7 @@ ChildOutcome run_child(const ChildRun& run) {
         outcome.kind = ChildOutcome::Kind::Exited;
         outcome.exit_status = static_cast<int>(code);
     } else {
-        outcome.error = "cannot read its exit code: " + error_text(GetLastError());
+        outcome.error = "cannot read its exit code: " + last_error_text();
     }
     return outcome;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <system_error>
 
 namespace zelk {
 
@@ -47,5 +48,7 @@ int errno_from_windows_error(unsigned long error) {
 }
 
 void set_errno_from_last_error() { errno = errno_from_windows_error(GetLastError()); }
+
+std::string last_error_text() { return std::system_category().message(static_cast<int>(GetLastError())); }
 
 }  // namespace zelk

@@ -4,15 +4,13 @@
 #include <sddl.h>
 
 #include <random>
-#include <system_error>
 #include <vector>
 
 #include "base/utf8_path.h"
+#include "base/windows_error.h"
 
 namespace zelk {
 namespace {
-
-std::string last_error_text() { return std::system_category().message(static_cast<int>(GetLastError())); }
 
 // The access rule "this user alone, for the folder and all it will hold", not inherited from
 // the parent: the TEMP folder may be shared (a TEMP set to C:\Temp, say).

@@ -180,6 +180,8 @@ TEST(ChildProcesses, FindsTheProgramThroughPathOnly) {
         {empty + PATH_LIST_SEPARATOR + PATH_LIST_SEPARATOR + bin, name, copy},
         {empty, name, std::nullopt},
         {"", name, std::nullopt},
+        // A quoted empty entry names no folder either (Windows takes quotes off its entries).
+        {empty + PATH_LIST_SEPARATOR + "\"\"", name, std::nullopt},
         {dir.path().string(), "bin/" + name, std::nullopt},
     };
     const fs::path was = fs::current_path();
